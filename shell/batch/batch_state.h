@@ -27,3 +27,7 @@ extern BatchState Batch;
 
 /// True when a batch file is running.
 inline bool BatchRunning() { return Batch.current >= 0; }
+
+/// The echo field of the running batch frame, or nullptr at the prompt (the frame stack
+/// installs this when batch files run).
+extern uint8_t* (*CurrentFrameEcho)();

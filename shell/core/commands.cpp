@@ -1,0 +1,167 @@
+#include "shell/core/commands.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+
+#include "shell/batch/batch_state.h"
+#include "shell/config/config.h"
+#include "shell/core/help.h"
+#include "shell/core/results.h"
+#include "shell/core/shell_state.h"
+#include "shell/text/format.h"
+#include "shell/text/messages.h"
+#include "shell/vars/escapes.h"
+
+void (*CloseBatchFileHook)() = nullptr;
+
+namespace {
+
+// The one argument vector of the process, rebuilt for every command.
+std::array<char*, MaxArguments + 2> ArgVector{};
+
+int CompareNoCase(std::string_view a, const char* b) {
+    size_t n = std::strlen(b);
+    for (size_t i = 0; i < a.size() && i < n; ++i) {
+        int ca = static_cast<unsigned char>(a[i]);
+        int cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'a' && ca <= 'z') ca -= 32;
+        if (cb >= 'a' && cb <= 'z') cb -= 32;
+        if (ca != cb) return ca - cb;
+    }
+    if (a.size() == n) return 0;
+    return a.size() < n ? -1 : 1;
+}
+
+bool IsNameStop(char c, bool driveQualified) {
+    if (c == '\0' || c == Config.CommandSep || c == Config.SwitchChar) return true;
+    if (c == ':') return !driveQualified;
+    return std::strchr(" \t;,.\"`\\+=<>|", c) != nullptr;
+}
+
+bool IsArgDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
+
+} // namespace
+
+int FindCommand(const char* text, bool includeDisabled) {
+    if (text == nullptr) return -1;
+    const bool driveQualified = text[0] != '\0' && text[1] == ':';
+    size_t len = 0;
+    while (len < 9 && !IsNameStop(text[len], driveQualified)) ++len;
+    if (len == 0) return -1;
+    std::string_view name(text, len);
+    auto table = CommandTable();
+    int low = 0;
+    int high = static_cast<int>(table.size()) - 1;
+    while (high >= low) {
+        int mid = (low + high) / 2;
+        int c = CompareNoCase(name, table[mid].name);
+        if (c < 0) {
+            high = mid - 1;
+        } else if (c > 0) {
+            low = mid + 1;
+        } else {
+            const CommandEntry& e = table[mid];
+            if (!(e.flags & FlagP) && text[len] == '\\') return -1;
+            if ((e.flags & FlagD) && !includeDisabled) return -1;
+            return mid;
+        }
+    }
+    return -1;
+}
+
+int RunInternal(char* cmd) {
+    int index = FindCommand(cmd, false);
+    if (index < 0) return -1;
+    const CommandEntry& entry = CommandTable()[index];
+    const size_t nameLen = std::strlen(entry.name);
+    std::strncpy(Shell.CurrentCommand, entry.name, sizeof(Shell.CurrentCommand) - 1);
+    Shell.CurrentCommand[sizeof(Shell.CurrentCommand) - 1] = '\0';
+
+    char* after = cmd + nameLen;
+    // "/?" as the first word asks for the command's help topic instead of running it.
+    const char* w = after;
+    while (*w == ' ' || *w == '\t') ++w;
+    if (w[0] == Config.SwitchChar && w[1] == '?' && IsArgDelimiter(w[2]) && w[2] != ',') {
+        return ShowHelp(entry.name, w);
+    }
+    if ((entry.flags & FlagB) && !BatchRunning()) {
+        ReportError(ErrBatchOnly, entry.name);
+        return 1;
+    }
+    int result = InvokeHandler(cmd, after, entry.handler, entry.flags);
+    if (!(result == ResultBreak && (Batch.abort & AbortErrorHandler))) {
+        Shell.LastResult = (result == StopLine) ? 0 : result;
+    }
+    if ((entry.flags & FlagE) && result != StopLine && result != EndLoop) Shell.LastExitCode = result;
+    return result;
+}
+
+int InvokeHandler(char* cmdText, char* argText, CommandHandler handler, uint32_t flags) {
+    if ((flags & FlagC) && CloseBatchFileHook != nullptr) CloseBatchFileHook();
+    int argc = 1;
+    ArgVector[0] = cmdText;
+    char* p = argText;
+    while (*p == ' ' || *p == '\t') ++p;
+    const bool quotesActive = (Config.ExpansionFlags & 0x40) == 0;
+    const bool q = (flags & FlagQ) != 0;
+    while (*p != '\0' && argc < MaxArguments + 1) {
+        char* start = p;
+        while (!IsArgDelimiter(*p)) {
+            if (quotesActive && (*p == '"' || *p == '`')) {
+                const char quote = *p;
+                if (q && quote == '`') {
+                    std::memmove(p, p + 1, std::strlen(p + 1) + 1);
+                } else {
+                    ++p;
+                }
+                while (*p != '\0' && *p != quote) {
+                    if (q && quote == '`') TranslateEscapeAt(p);
+                    if (*p != '\0') ++p;
+                }
+                if (*p == quote) {
+                    if (q && quote == '`') {
+                        std::memmove(p, p + 1, std::strlen(p + 1) + 1);
+                    } else {
+                        ++p;
+                    }
+                }
+                continue;
+            }
+            if (q) TranslateEscapeAt(p);
+            if (*p != '\0') ++p;
+        }
+        if ((flags & FlagT) && *p != '\0') {
+            *p++ = '\0';
+        }
+        ArgVector[argc++] = start;
+        while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+    }
+    ArgVector[argc] = nullptr;
+    if (handler == nullptr) return 0;
+    return handler(argc, ArgVector.data());
+}
+
+int CmdQuestion(int, char**) {
+    int columns = 80;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+        columns = info.srWindow.Right - info.srWindow.Left + 1;
+    }
+    int perLine = columns / 12;
+    if (perLine < 1) perLine = 1;
+    int n = 0;
+    bool justWrote = false;
+    for (const CommandEntry& e : CommandTable()) {
+        if (e.flags & FlagD) continue;
+        PrintFormatted("%-*s", 12, e.name);
+        justWrote = false;
+        if (++n % perLine == 0) {
+            PutNewline();
+            justWrote = true;
+        }
+    }
+    if (!justWrote) PutNewline();
+    return 0;
+}

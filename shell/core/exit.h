@@ -1,0 +1,8 @@
+// EXIT and the start and exit batch files KIVSTART / KIVEXIT.
+#pragma once
+
+int CmdExit(int argc, char** argv);
+/// Run KIVSTART or KIVEXIT (the default name's drive is BootDrive).
+void RunStartExitBatch(const char* defaultName);
+/// End the process through EXIT's path with `code` (ends batch frames, runs KIVEXIT once).
+[[noreturn]] void ExitShell(int code);
