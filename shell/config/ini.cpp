@@ -10,6 +10,7 @@
 #include "shell/core/shell_state.h"
 #include "shell/input/keymap.h"
 #include "shell/input/keynames.h"
+#include "shell/input/linereader.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 
@@ -191,54 +192,6 @@ struct IniFile {
     }
 };
 
-// Reads lines as the shell's line reader does: each read takes at most MaxIniLine bytes;
-// the line is the text before the first CR, LF or Ctrl+Z, followed by at most one CR and
-// one LF. A Ctrl+Z (or a NUL) at the start of a read ends the file.
-class IniLineReader {
-public:
-    explicit IniLineReader(int handle) : handle_(handle) {}
-
-    bool Next(char (&line)[MaxIniLine + 1]) {
-        Fill();
-        size_t avail = end_ - start_;
-        if (avail == 0) return false;
-        size_t window = avail < MaxIniLine ? avail : MaxIniLine;
-        const char* p = buffer_ + start_;
-        if (p[0] == '\x1a' || p[0] == '\0') return false;
-        size_t len = 0;
-        while (len < window && p[len] != '\r' && p[len] != '\n' && p[len] != '\x1a' && p[len] != '\0') ++len;
-        std::memcpy(line, p, len);
-        line[len] = '\0';
-        size_t used = len;
-        if (used < window && p[used] == '\r') ++used;
-        if (used < window && p[used] == '\n') ++used;
-        start_ += used;
-        return true;
-    }
-
-private:
-    void Fill() {
-        if (end_ - start_ >= MaxIniLine || eof_) return;
-        std::memmove(buffer_, buffer_ + start_, end_ - start_);
-        end_ -= start_;
-        start_ = 0;
-        while (!eof_ && end_ < sizeof buffer_) {
-            int n = HandleRead(handle_, buffer_ + end_, sizeof buffer_ - end_);
-            if (n <= 0) {
-                eof_ = true;
-            } else {
-                end_ += static_cast<size_t>(n);
-            }
-        }
-    }
-
-    int handle_;
-    char buffer_[4096];
-    size_t start_ = 0;
-    size_t end_ = 0;
-    bool eof_ = false;
-};
-
 // A key as the key reader would give it; without one installed, the next byte of standard
 // input (line ends skipped), echoed as asked.
 int ReadQueryKey(int flags) {
@@ -257,8 +210,8 @@ int ReadQueryKey(int flags) {
 // Lets the user change the line; without the line editor, a non-empty line read from
 // standard input replaces it.
 void EditQueryLine(char (&line)[MaxIniLine + 1]) {
-    if (IniInput.editLine != nullptr) {
-        IniInput.editLine(line, MaxIniLine, 0x028);
+    if (LineReader.editLine != nullptr) {
+        LineReader.editLine(line, MaxIniLine, 0x028);
         return;
     }
     char text[MaxIniLine + 1];
@@ -346,12 +299,11 @@ int ParseDirective(const char* line, ShellConfig& config, int skip, DirectiveErr
 int ReadIniFile(const char* path, int skipSection) {
     IniFile file{HandleOpen(path, OpenRead)};
     if (file.handle < 0) return -1;
-    IniLineReader reader(file.handle);
     char line[MaxIniLine + 1];
     int lineNumber = 0;
     int section = 0;
     uint32_t seen = 0;
-    while (reader.Next(line)) {
+    while (ReadBatchLine(file.handle, line, MaxIniLine, 0) > 0) {
         ++lineNumber;
         const char* first = line;
         while (IsBlank(*first)) ++first;

@@ -47,12 +47,12 @@ void LoadDefaultIni();
 /// default INI file first). Returns 0 when applied, 1 when the parser refused it.
 int ApplyCommandLineDirective(const char* text);
 
-/// The console input the query mode and PauseOnError need. The key reader and the line
-/// editor install themselves here; until then keys and lines come from standard input.
+/// The console input the query mode and PauseOnError need. The key reader installs itself
+/// here; until then keys come from standard input. (The query's E answer edits the line
+/// through LineReader.editLine, or reads a replacement line from standard input.)
 struct IniInputHooks {
-    int (*readKey)(int flags) = nullptr;                   // ReadKey with its flag bits
-    int (*editLine)(char* buffer, int max, int flags) = nullptr; // EditLine
-    void (*errorBeep)() = nullptr;                         // ErrorBeep
+    int (*readKey)(int flags) = nullptr; // ReadKey with its flag bits
+    void (*errorBeep)() = nullptr;       // ErrorBeep
 };
 extern IniInputHooks IniInput;
 

@@ -162,17 +162,11 @@ bool KeyMaskAccepts(std::string_view mask, KeyCode key) {
     const KeyCode upperKey = (key >= 'a' && key <= 'z') ? key - 32 : key;
     for (size_t i = 1; i < mask.size() && mask[i] != '"'; ++i) {
         if (mask[i] == '[') {
+            // The key name runs to its "]" (or to the end of the mask when that is missing).
             size_t j = i + 1;
-            while (j < mask.size() && mask[j] != ']') {
-                if (mask[j] == '"') {
-                    // A quoted stretch inside the brackets may hold a "]".
-                    ++j;
-                    while (j < mask.size() && mask[j] != '"') ++j;
-                }
-                if (j < mask.size()) ++j;
-            }
-            if (ParseKeyName(mask.substr(i + 1, (j < mask.size() ? j : mask.size()) - i - 1)) == key) return true;
-            if (j >= mask.size()) return false;
+            while (j < mask.size() && mask[j] != ']' && mask[j] != '"') ++j;
+            if (ParseKeyName(mask.substr(i + 1, j - i - 1)) == key) return true;
+            if (j >= mask.size() || mask[j] == '"') return false;
             i = j;
             continue;
         }

@@ -18,5 +18,6 @@ KeyCode KeystrokeAliasKey(std::string_view aliasName, bool* immediate = nullptr)
 
 /// INKEY's key mask test: `mask` is the text given after the K switch, its opening quote
 /// included. Inside it, "[name]" stands for the key of that name; any other character
-/// matches a key equal to it after upper-casing. The mask ends at its closing quote.
+/// matches a key equal to it after upper-casing. The mask ends at its closing quote, which
+/// also ends a "[name" left open.
 bool KeyMaskAccepts(std::string_view mask, KeyCode key);
