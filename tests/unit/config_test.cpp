@@ -68,7 +68,7 @@ TEST_F(ConfigTest, TableHasEveryDirectiveOnce) {
         }
     }
     EXPECT_EQ(keys, 48);
-    EXPECT_EQ(DirectiveTable().size(), 48u + 53u + 2u);
+    EXPECT_EQ(DirectiveTable().size(), 105u); // with the two unnamed entries
     EXPECT_NE(FindDirective("histwinheight"), nullptr);
     EXPECT_EQ(FindDirective("HistWin"), nullptr);
     EXPECT_EQ(FindDirective("SwitchChar"), nullptr);
