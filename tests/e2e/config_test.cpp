@@ -21,30 +21,28 @@ std::string ReportLine(const std::string& out, const std::string& key) {
 }
 
 TEST(ConfigE2ETest, IniFileNamedOnTheCommandLine) {
+    // No sections here: the shells of a parallel test run share one numbering, so this
+    // shell may be a secondary one (the unit tests cover the sections).
     std::string dir = ScratchDir();
     std::string ini = dir + "\\my.ini";
     WriteFileBytes(ini,
                    "PauseOnError=No\r\n"
                    "; a comment\r\n"
                    "CommandSep=~\r\n"
+                   "\r\n"
                    "BeepFreq = 30000\r\n"
-                   "[Primary]\r\n"
-                   "EvalMax=3\r\n"
-                   "[Secondary]\r\n"
-                   "EvalMin=2\r\n"
-                   "[Other]\r\n"
+                   "  EvalMax=3 ; three\r\n"
                    "EditMode=Insert\r\n"
-                   "[primary]\r\n"
                    "StdColors=White on White\r\n"
                    "UpperCase=Yes\r\n");
     RunResult r = RunKiv("@" + ini + " /C setdos");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(ReportLine(r.out, "COMPOUND"), "COMPOUND=~");
     EXPECT_EQ(ReportLine(r.out, "EVAL"), "EVAL=0.3");
-    EXPECT_EQ(ReportLine(r.out, "MODE"), "MODE=0");
+    EXPECT_EQ(ReportLine(r.out, "MODE"), "MODE=1");
     EXPECT_EQ(ReportLine(r.out, "UPPER CASE"), "UPPER CASE=1");
-    EXPECT_EQ(r.err, "Error on line 4 of " + ini + ":\r\n  Invalid numeric value for \"BeepFreq\"\r\n"
-                     "Error on line 12 of " + ini + ":\r\n  Invalid color for \"StdColors\"\r\n");
+    EXPECT_EQ(r.err, "Error on line 5 of " + ini + ":\r\n  Invalid numeric value for \"BeepFreq\"\r\n"
+                     "Error on line 8 of " + ini + ":\r\n  Invalid color for \"StdColors\"\r\n");
 }
 
 TEST(ConfigE2ETest, CommandLineDirectives) {
