@@ -255,7 +255,9 @@ QueryAnswer AskAboutLine(char (&line)[MaxIniLine + 1]) {
 
 void ReportLineError(int lineNumber, const char* path, const DirectiveError& error) {
     FormatToHandle(2, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, path, error.message, error.name);
-    if (Config.PauseOnError) {
+    // Without the key reader the key would come from standard input; when that is
+    // redirected it holds the commands to run, so the pause is left out rather than eat them.
+    if (Config.PauseOnError && (IniInput.readKey != nullptr || HandleIsDevice(0))) {
         FormatToHandle(2, "Press any key when ready...");
         ReadQueryKey(IniKeyNoEcho | IniKeyConsole | IniKeyNewline);
     }
