@@ -6,7 +6,7 @@
 
 #include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
-#include "shell/text/handles.h"
+#include "shell/input/linereader.h"
 #include "shell/text/messages.h"
 
 namespace {
@@ -26,27 +26,8 @@ int EndOfBatchFile(char* dest, int) {
     return 0;
 }
 
-// One byte at a time, so that nothing beyond the line end is taken from a shared input.
-int ReadStandardInputLine(char* dest, int max) {
-    int stored = 0;
-    int consumed = 0;
-    for (;;) {
-        char c;
-        if (HandleRead(0, &c, 1) != 1) break;
-        if (c == '\n') {
-            ++consumed;
-            break;
-        }
-        if (c == 0x1A) break;
-        ++consumed;
-        if (c == '\r') continue;
-        dest[stored++] = c;
-        if (stored >= max) break;
-    }
-    dest[stored] = '\0';
-    // At the console an empty line counts as nothing read.
-    return HandleIsDevice(0) ? stored : consumed;
-}
+// The shell's one line reader, as the main loop uses it for command lines.
+int ReadCommandLineInput(char* dest, int max) { return ReadBatchLine(0, dest, max, 0x001); }
 
 void NoHistoryList(const char*) {}
 
@@ -93,7 +74,7 @@ ExecutorHooks ExecHooks = {
     NoDoBlockOpen,
     NoBatchFrameEnded,
     EndOfBatchFile,
-    ReadStandardInputLine,
+    ReadCommandLineInput,
     NoHistoryList,
     NoLogWriter,
     LeaveRedirectionInText,
