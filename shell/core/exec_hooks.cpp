@@ -7,6 +7,7 @@
 #include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
+#include "shell/text/handles.h"
 #include "shell/text/messages.h"
 
 namespace {
@@ -26,8 +27,12 @@ int EndOfBatchFile(char* dest, int) {
     return 0;
 }
 
-// The shell's one line reader, as the main loop uses it for command lines.
-int ReadCommandLineInput(char* dest, int max) { return ReadBatchLine(0, dest, max, 0x001); }
+// The shell's one line reader, as the main loop uses it for command lines. At the console
+// the count is the length of the text typed, so an empty line counts as nothing read.
+int ReadCommandLineInput(char* dest, int max) {
+    const int n = ReadBatchLine(0, dest, max, 0x001);
+    return (n > 0 && HandleIsDevice(0)) ? static_cast<int>(std::strlen(dest)) : n;
+}
 
 void NoHistoryList(const char*) {}
 
