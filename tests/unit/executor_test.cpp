@@ -15,7 +15,7 @@
 #include "shell/core/parser.h"
 #include "shell/core/results.h"
 #include "shell/core/shell_state.h"
-#include "std_capture.h"
+#include "std_streams.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ class LineTable : public ExecutorTest, public ::testing::WithParamInterface<Line
 
 TEST_P(LineTable, Output) {
     const LineCase& c = GetParam();
-    StdCapture capture(c.input);
+    StdStreams capture(c.input);
     Run(c.line);
     EXPECT_EQ(capture.Out(), c.out) << c.line;
     const std::string err = capture.Err();
@@ -109,7 +109,7 @@ TEST_P(LineTable, Output) {
 INSTANTIATE_TEST_SUITE_P(Cases, LineTable, ::testing::ValuesIn(LineCases));
 
 TEST_F(ExecutorTest, ResultIsThatOfTheLastCommandRun) {
-    StdCapture capture;
+    StdStreams capture;
     EXPECT_EQ(Run("echo a"), 0);
     EXPECT_EQ(Run("nosuch"), ResultError);
     EXPECT_EQ(Run("nosuch && echo b"), ResultError);
@@ -120,19 +120,19 @@ TEST_F(ExecutorTest, ResultIsThatOfTheLastCommandRun) {
 TEST_F(ExecutorTest, EchoesCommandsOfTheLineBufferOnly) {
     Batch.echo = 1;
     {
-        StdCapture capture;
+        StdStreams capture;
         Run("echo a & @echo b");
         // The echo shows the command before its trailing blanks are removed; '@' takes the
         // echo away from the rest of the line as well.
         EXPECT_EQ(capture.Out(), "echo a \na\nb\n");
     }
     {
-        StdCapture capture;
+        StdStreams capture;
         Run("rem x & echo y");
         EXPECT_EQ(capture.Out(), "rem x & echo y\n");
     }
     {
-        StdCapture capture;
+        StdStreams capture;
         char other[] = "echo c";
         ExecuteLine(other, 0);
         EXPECT_EQ(capture.Out(), "c\n");
@@ -140,27 +140,27 @@ TEST_F(ExecutorTest, EchoesCommandsOfTheLineBufferOnly) {
 }
 
 TEST_F(ExecutorTest, InteractiveLineEndsWithALineFeed) {
-    StdCapture capture;
+    StdStreams capture;
     Run("echo a", 1);
     EXPECT_EQ(capture.Out(), "a\n\n");
 }
 
 TEST_F(ExecutorTest, GroupTooLongForTheBuffer) {
-    StdCapture capture("echo b\n");
+    StdStreams capture("echo b\n");
     EXPECT_EQ(Run("(" + std::string(MaxLineLength - 1, 'x')), EndLoop);
     EXPECT_NE(capture.Err().find("Command line too long"), std::string::npos) << capture.Err();
 }
 
 TEST_F(ExecutorTest, GroupLineThatCannotBeJoined) {
     // The continuation fills the buffer, so the separator put in front no longer fits.
-    StdCapture capture("echo " + std::string(60, 'y') + "\n");
+    StdStreams capture("echo " + std::string(60, 'y') + "\n");
     EXPECT_EQ(Run("(" + std::string(2000, 'x')), EndLoop);
     EXPECT_NE(capture.Err().find("Command line too long"), std::string::npos) << capture.Err();
     EXPECT_LT(std::strlen(Shell.LineBuffer), static_cast<size_t>(LineBufferSize));
 }
 
 TEST_F(ExecutorTest, OverlongLineIsRefused) {
-    StdCapture capture;
+    StdStreams capture;
     std::string line = "echo " + std::string(2100, 'z');
     EXPECT_EQ(ExecuteLine(line.data(), 0), ResultError);
     EXPECT_EQ(capture.Out(), "");
@@ -168,7 +168,7 @@ TEST_F(ExecutorTest, OverlongLineIsRefused) {
 }
 
 TEST_F(ExecutorTest, ExecuteCommandLeavesTheRestInTheLineBuffer) {
-    StdCapture capture;
+    StdStreams capture;
     char cmd[] = "echo a";
     EXPECT_EQ(ExecuteCommand(cmd, " the rest & more"), 0);
     EXPECT_STREQ(Shell.LineBuffer, " the rest & more");
@@ -180,7 +180,7 @@ TEST_F(ExecutorTest, ExecuteCommandLeavesTheRestInTheLineBuffer) {
 TEST_F(ExecutorTest, ExecuteIsolatedSetsTheBatchStateAside) {
     Batch.echo = 1;
     Batch.iffSkip = 2;
-    StdCapture capture;
+    StdStreams capture;
     const char counted[] = "\x06" "echo a & echo not this";
     EXPECT_EQ(ExecuteIsolated(counted), 0);
     // Inside, the batch state is cleared (no echo); afterwards it is back.
@@ -201,7 +201,7 @@ TEST_F(ExecutorTest, DriveAndDirectoryChanges) {
     std::string dir = std::string(temp) + "kivexec" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(dir.c_str(), nullptr);
     {
-        StdCapture capture;
+        StdStreams capture;
         Run(dir + "\\ & echo there");
         char now[MAX_PATH];
         GetCurrentDirectoryA(MAX_PATH, now);
@@ -245,7 +245,7 @@ TEST_F(ExecutorHookTest, AliasExpansionRewritesEachCommand) {
         if (std::strncmp(cmd, "bad", 3) == 0) return 2;
         return 0;
     };
-    StdCapture capture;
+    StdStreams capture;
     Run("ea x & ea y");
     EXPECT_EQ(capture.Out(), "alias x\nalias y\n");
     EXPECT_EQ(Run("echo a & bad & echo b"), 2);
@@ -255,7 +255,7 @@ TEST_F(ExecutorHookTest, AliasExpansionRewritesEachCommand) {
 TEST_F(ExecutorHookTest, BlockFiltersSkipCommands) {
     ExecHooks.iffFilter = [](const char* word, char*) { return EqualsNoCase(word, "SKIP") ? 1 : 0; };
     ExecHooks.doFilter = [](const char* word) { return EqualsNoCase(word, "LEAVE") ? static_cast<int>(EndLoop) : 0; };
-    StdCapture capture;
+    StdStreams capture;
     EXPECT_EQ(Run("skip (echo x & echo y) & echo a"), 0);
     EXPECT_EQ(capture.Out(), "a\n");
     EXPECT_EQ(Run("echo b & leave & echo c"), EndLoop);
@@ -271,7 +271,7 @@ TEST_F(ExecutorHookTest, VariableExpansionBeforeTheCommandEnd) {
         }
         return 0;
     };
-    StdCapture capture;
+    StdStreams capture;
     Run("echo %x");
     // The expanded separator splits the line, as the expansion comes first.
     EXPECT_EQ(capture.Out(), "one\ntwo\n");
@@ -285,7 +285,7 @@ TEST_F(ExecutorHookTest, RedirectionGetsEachCommandAndFailureDropsTheRest) {
         return std::strstr(cmd, "fail") ? 2 : 0;
     };
     ExecHooks.restoreRedirection = [](RedirSave&, int*) { Recorder::Add("restore"); };
-    StdCapture capture;
+    StdStreams capture;
     Run("rem >x.txt");
     Run("echo a >f & echo b");
     EXPECT_EQ(Run("echo fail & echo c"), ResultError);
@@ -307,7 +307,7 @@ TEST_F(ExecutorHookTest, PipeTakesTheRestOfTheLine) {
         Recorder::Add(right);
         return 0;
     };
-    StdCapture capture;
+    StdStreams capture;
     Run("echo a | echo b & echo c");
     EXPECT_EQ(capture.Out(), "a\n");
     EXPECT_EQ(Calls(), std::vector<std::string>({" echo b & echo c"}));
@@ -318,7 +318,7 @@ TEST_F(ExecutorHookTest, HandBackReceivesTheRest) {
         Recorder::Add(rest);
         *rest = '\0';
     };
-    StdCapture capture;
+    StdStreams capture;
     Run("echo a && echo b & echo c");
     EXPECT_EQ(capture.Out(), "a\n");
     EXPECT_EQ(Calls(), std::vector<std::string>({" echo b & echo c"}));
@@ -326,7 +326,7 @@ TEST_F(ExecutorHookTest, HandBackReceivesTheRest) {
 
 TEST_F(ExecutorHookTest, CommandAndHistoryLogs) {
     ExecHooks.writeLog = [](const char* text, bool history) { Recorder::Add(std::string(history ? "H:" : "C:") + text); };
-    StdCapture capture;
+    StdStreams capture;
     Config.LogOn = 1;
     Run("echo a & echo b");
     Config.LogOn = 0;
@@ -350,7 +350,7 @@ TEST_F(ExecutorHookTest, DriveDirectoryAndExternalCommands) {
         Recorder::Add("ext " + std::string(name) + "|" + cmd);
         return 5;
     };
-    StdCapture capture;
+    StdStreams capture;
     EXPECT_EQ(Run("q: & \\tools\\ x & prog/a b,c"), 5);
     const std::vector<std::string> expected = {"drive q:", "dir \\tools\\ x", "ext prog|prog/a b,c"};
     EXPECT_EQ(Calls(), expected);
@@ -362,7 +362,7 @@ TEST_F(ExecutorHookTest, BatchFileLines) {
         std::strcpy(dest, "b");
         return 3;
     };
-    StdCapture capture;
+    StdStreams capture;
     Run("echo a^");
     // The next line comes from the batch file: no prompt.
     EXPECT_EQ(capture.Out(), "ab\n");
@@ -376,7 +376,7 @@ TEST_F(ExecutorHookTest, BreakEndsTheLine) {
         Batch.abort = AbortCancel;
         return 0;
     };
-    StdCapture capture;
+    StdStreams capture;
     EXPECT_EQ(Run("echo a & prog & echo b"), ResultBreak);
     EXPECT_EQ(capture.Out(), "a\n");
 }
@@ -384,7 +384,7 @@ TEST_F(ExecutorHookTest, BreakEndsTheLine) {
 TEST_F(ExecutorHookTest, UnwindLandsInTheLine) {
     ExecHooks.runExternal = [](char*, const char*) -> int { throw UnwindToRecovery{}; };
     ExecHooks.restoreRedirection = [](RedirSave&, int*) { Recorder::Add("restore"); };
-    StdCapture capture;
+    StdStreams capture;
     EXPECT_EQ(Run("echo a & prog & echo b"), ResultBreak);
     EXPECT_EQ(capture.Out(), "a\n");
     // The redirections are put back on the way out.
@@ -415,7 +415,7 @@ class AskTable : public ::testing::TestWithParam<AskCase> {};
 TEST_P(AskTable, Answers) {
     const AskCase& c = GetParam();
     LoadDefaults(Config);
-    StdCapture capture(c.keys);
+    StdStreams capture(c.keys);
     EXPECT_EQ(AskYesNo("Go", c.allowR), c.answer);
     EXPECT_EQ(capture.Out(), c.shown);
 }

@@ -1,67 +1,57 @@
-// Points the process's standard handles at temporary files for one test: standard input
-// reads the given text, standard output and error are collected (carriage returns
-// dropped). Everything is put back when the capture ends.
+// Captures what a piece of code writes to a standard handle: the handle is pointed at a
+// temporary file with SetStdHandle for the duration, which the numbered-handle layer sees.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
-class StdCapture {
-public:
-    explicit StdCapture(const std::string& input = "") {
-        savedIn_ = GetStdHandle(STD_INPUT_HANDLE);
-        savedOut_ = GetStdHandle(STD_OUTPUT_HANDLE);
-        savedErr_ = GetStdHandle(STD_ERROR_HANDLE);
-        in_ = TempFile();
-        out_ = TempFile();
-        err_ = TempFile();
-        DWORD n = 0;
-        if (!input.empty()) WriteFile(in_, input.data(), static_cast<DWORD>(input.size()), &n, nullptr);
-        SetFilePointer(in_, 0, nullptr, FILE_BEGIN);
-        SetStdHandle(STD_INPUT_HANDLE, in_);
-        SetStdHandle(STD_OUTPUT_HANDLE, out_);
-        SetStdHandle(STD_ERROR_HANDLE, err_);
-    }
-    ~StdCapture() {
-        SetStdHandle(STD_INPUT_HANDLE, savedIn_);
-        SetStdHandle(STD_OUTPUT_HANDLE, savedOut_);
-        SetStdHandle(STD_ERROR_HANDLE, savedErr_);
-        CloseHandle(in_);
-        CloseHandle(out_);
-        CloseHandle(err_);
-    }
-    StdCapture(const StdCapture&) = delete;
-    StdCapture& operator=(const StdCapture&) = delete;
-
-    std::string Out() const { return Contents(out_); }
-    std::string Err() const { return Contents(err_); }
-
-private:
-    static HANDLE TempFile() {
+struct TempFile {
+    std::string path;
+    TempFile() {
         char dir[MAX_PATH];
         char name[MAX_PATH];
         GetTempPathA(MAX_PATH, dir);
         GetTempFileNameA(dir, "kiv", 0, name);
-        return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        path = name;
     }
-    static std::string Contents(HANDLE h) {
-        LARGE_INTEGER here{};
-        LARGE_INTEGER zero{};
-        SetFilePointerEx(h, zero, &here, FILE_CURRENT);
-        SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
-        std::string text;
+    ~TempFile() { DeleteFileA(path.c_str()); }
+    std::string Read() const {
+        std::string data;
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return data;
         char buf[4096];
-        DWORD n = 0;
-        while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) text.append(buf, n);
-        SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
-        std::string plain;
-        for (char c : text) {
-            if (c != '\r') plain.push_back(c);
-        }
-        return plain;
+        DWORD got = 0;
+        while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) data.append(buf, got);
+        CloseHandle(h);
+        return data;
     }
-
-    HANDLE savedIn_, savedOut_, savedErr_;
-    HANDLE in_, out_, err_;
+    void Write(const std::string& data) const {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
+        CloseHandle(h);
+    }
 };
+
+/// Runs `body` with standard handle `which` (STD_OUTPUT_HANDLE / STD_ERROR_HANDLE) going to
+/// a temporary file; returns the bytes written.
+template <class F>
+std::string CaptureStd(DWORD which, F&& body) {
+    TempFile file;
+    HANDLE h = CreateFileA(file.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, 0, nullptr);
+    HANDLE saved = GetStdHandle(which);
+    SetStdHandle(which, h);
+    struct Restore {
+        DWORD which;
+        HANDLE saved, h;
+        ~Restore() {
+            SetStdHandle(which, saved);
+            CloseHandle(h);
+        }
+    } restore{which, saved, h};
+    body();
+    FlushFileBuffers(h);
+    return file.Read();
+}
