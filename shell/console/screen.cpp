@@ -51,11 +51,6 @@ void* Resolve(void* shellHandle, OwnedHandle& own, const char* device) {
 
 } // namespace
 
-void OpenConsoleHandles() {
-    if (!Usable(Shell.ConIn)) Shell.ConIn = Resolve(nullptr, Handles.input, "CONIN$");
-    if (!Usable(Shell.ConOut)) Shell.ConOut = Resolve(nullptr, Handles.output, "CONOUT$");
-}
-
 void* ConsoleOutputHandle() { return Resolve(Shell.ConOut, Handles.output, "CONOUT$"); }
 void* ConsoleInputHandle() { return Resolve(Shell.ConIn, Handles.input, "CONIN$"); }
 

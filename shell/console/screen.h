@@ -39,10 +39,8 @@ struct CursorColours {
 
 // ---- Handles ------------------------------------------------------------------------------
 
-/// Open "CONIN$" and "CONOUT$" (read/write, shared, existing) and record them in Shell.
-/// Safe to call again; handles that are already open are kept.
-void OpenConsoleHandles();
-/// The console output handle (opened on first use when start-up has not opened it).
+/// The console output handle: the one start-up opened (Shell.ConOut), or "CONOUT$" opened
+/// here on first use when start-up has not run (helper programs, tests).
 /// INVALID_HANDLE_VALUE when the process has no console.
 void* ConsoleOutputHandle();
 /// The console input handle, as above.

@@ -19,6 +19,8 @@ struct KeyReaderState {
 };
 KeyReaderState KeyReader;
 
+constexpr DWORD BreakPollMilliseconds = 100;
+
 HANDLE StdInHandle() { return GetStdHandle(STD_INPUT_HANDLE); }
 
 // Ctrl+C typed while the console delivers it as a character (processed input off).
@@ -46,9 +48,16 @@ int32_t ReadConsoleKey(HANDLE input) {
     }
     int32_t altNumber = 0;
     for (;;) {
+        // With processed input the console takes Ctrl+C away and only tells the control
+        // handler, so the wait wakes up now and then to act on a break recorded meanwhile.
+        DWORD wait = WaitForSingleObject(input, BreakPollMilliseconds);
+        PollBreak();
+        if (wait == WAIT_TIMEOUT) continue;
+        if (wait != WAIT_OBJECT_0) return NoKeyCode;
         INPUT_RECORD record;
         DWORD count = 0;
-        if (!ReadConsoleInputA(input, &record, 1, &count) || count == 0) return NoKeyCode;
+        if (!ReadConsoleInputA(input, &record, 1, &count)) return NoKeyCode;
+        if (count == 0) continue;
         PollBreak();
         if (record.EventType != KEY_EVENT) continue;
         const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
