@@ -11,7 +11,11 @@ namespace {
 std::string Probe(const std::string& flags, const std::string& input) {
     RunOptions options;
     options.input = input;
-    RunResult r = RunProgram("\"" + BinDir() + "keyprobe.exe\" " + flags, options);
+    std::string command = "\"";
+    command += BinDir();
+    command += "keyprobe.exe\" ";
+    command += flags;
+    RunResult r = RunProgram(command, options);
     EXPECT_EQ(r.exitCode, 0) << flags;
     std::string out;
     for (char c : r.out) {

@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
     // The shell's break path writes "^C" through the console handle start-up would open.
     Shell.ConOut = Console::ConsoleOutputHandle();
     InstallConsoleCtrlHandler();
+    // Under Wine the terminal leaves cooked mode (echo, whole lines) only when the program
+    // first asks about console input; ask before saying ready, so that keys typed after it
+    // reach the program.
+    KeyAvailable();
     if (argc > 1 && std::strcmp(argv[1], "avail") == 0) return AvailMode();
     if (argc > 1 && std::strcmp(argv[1], "beep") == 0) return BeepMode();
     if (argc > 1 && std::strcmp(argv[1], "raw") == 0) return RawMode();

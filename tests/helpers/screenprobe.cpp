@@ -10,6 +10,7 @@
 //   rows 10-12, col 20: "AAAA" "BBBB" "CCCC" scrolled up one row (lines 5)
 //   rows 14-16, col 20: "DDDD" "EEEE" "FFFF" scrolled down one row
 //   row 8, col 40:  "coloured" written at the cursor in 0x1C
+//   row 9, col 40:  "fmt-42" from PrintColoured in 0x5E
 #include <windows.h>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include "shell/config/config.h"
 #include "shell/console/screen.h"
 #include "shell/input/readkey.h"
+#include "shell/text/format.h"
 
 using namespace Console;  // SetCursorPos stays qualified: user32 has one too
 
@@ -83,6 +85,8 @@ void Draw() {
 
     Console::SetCursorPos(8, 40);
     WriteAtCursor(0x1C, "coloured");
+    Console::SetCursorPos(9, 40);
+    PrintColoured(0x5E, "%s-%d", "fmt", 42);
 }
 
 void Verify() {
@@ -122,8 +126,11 @@ void Verify() {
 
     Readback w = ReadBack(8, 40, 8);
     Check("write-at-cursor", w.text == "coloured" && w.attributes[0] == 0x1C && w.attributes[7] == 0x1C, w.text);
+    Readback f = ReadBack(9, 40, 7);
+    Check("print-coloured", f.text == "fmt-42" + std::string(" ") && f.attributes[0] == 0x5E &&
+          f.attributes[5] == 0x5E && f.attributes[6] != 0x5E, f.text + " " + Hex(f.attributes[0]));
     ScreenPos after = GetCursorPos();
-    Check("cursor-after-text", after.row == 8 && after.column == 48,
+    Check("cursor-after-text", after.row == 9 && after.column == 46,
           std::to_string(after.row) + "," + std::to_string(after.column));
 
     // A text longer than the rest of the row is cut there; the cursor waits in the last column.

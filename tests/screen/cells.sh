@@ -15,7 +15,7 @@ text=$(screen_text)
 
 # The probe's own read-back checks.
 grep -E '^check [^ ]* FAIL' <<<"$text" && fail "screenprobe read back something else"
-[ "$(grep -Ec '^check [^ ]* ok' <<<"$text")" -eq 14 ] || fail "not every check ran"
+[ "$(grep -Ec '^check [^ ]* ok' <<<"$text")" -eq 15 ] || fail "not every check ran"
 grep -qx 'geometry columns=100 lastrow=39' <<<"$text" || fail "geometry: $(grep geometry <<<"$text")"
 
 # row TEXT: the window row's text as the terminal shows it (trailing blanks dropped).
@@ -32,6 +32,7 @@ expect_row 4 "  O"
 expect_row 5 "  W"
 expect_row 6 "  N"
 expect_row 8 "$(printf '%40s' '')coloured"
+expect_row 9 "$(printf '%40s' '')fmt-42"
 expect_row 10 "$(printf '%20s' '')BBBB"
 expect_row 11 "$(printf '%20s' '')CCCC"
 expect_row 12 ""
@@ -59,6 +60,7 @@ expect_colour 0x1E "-on-blue"
 expect_colour 0x4F "P"
 expect_colour 0x2F "D"
 expect_colour 0x1C "coloured"
+expect_colour 0x5E "fmt-42"
 expect_colour 0x1F "c"
 expect_colour 0x2E "e"
 expect_colour 0x3D "l"
