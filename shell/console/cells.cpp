@@ -19,8 +19,10 @@ namespace {
 
 HANDLE Out() { return static_cast<HANDLE>(ConsoleOutputHandle()); }
 
+constexpr int CellChunk = 1024;
+
 // Cells to transfer: count is in byte pairs, and never more than the caller's buffer holds
-// or a console rectangle can describe.
+// or a console row can have.
 int CellCount(int count, size_t capacity) {
     if (count < 2) return 0;
     size_t cells = std::min(static_cast<size_t>(count / 2), capacity);
@@ -37,45 +39,57 @@ void WriteRun(int bufferRow, int column, int attribute, std::string_view text) {
     WriteConsoleOutputCharacterA(Out(), text.data(), length, at, &done);
 }
 
+// The cells of one row that exist from `column` on, never more than asked for.
+int CellsOnRow(const ScreenInfo& s, int column, int n) {
+    if (column < 0 || column >= s.columns) return 0;
+    return std::min(n, s.columns - column);
+}
+
 } // namespace
 
 void ReadCells(std::span<ScreenCell> cells, int count, int row, int column) {
-    int n = CellCount(count, cells.size());
-    int bufferRow = row + WindowTop();
+    ScreenInfo s = ReadScreenInfo();
+    int n = CellsOnRow(s, column, CellCount(count, cells.size()));
+    int bufferRow = row + s.windowTop;
     if (n == 0 || !FitsCoord(bufferRow, column)) return;
-    SMALL_RECT rect{static_cast<SHORT>(column), static_cast<SHORT>(bufferRow),
-                    static_cast<SHORT>(std::min(column + n - 1, 0x7FFF)), static_cast<SHORT>(bufferRow)};
-    ReadConsoleOutputA(Out(), reinterpret_cast<CHAR_INFO*>(cells.data()),
-                       COORD{static_cast<SHORT>(n), 1}, COORD{0, 0}, &rect);
+    // In pieces: the console refuses very large transfer buffers.
+    for (int done = 0; done < n; done += CellChunk) {
+        int part = std::min(n - done, CellChunk);
+        SMALL_RECT rect{static_cast<SHORT>(column + done), static_cast<SHORT>(bufferRow),
+                        static_cast<SHORT>(column + done + part - 1), static_cast<SHORT>(bufferRow)};
+        ReadConsoleOutputA(Out(), reinterpret_cast<CHAR_INFO*>(cells.data() + done),
+                           COORD{static_cast<SHORT>(part), 1}, COORD{0, 0}, &rect);
+    }
 }
 
 void WriteCells(std::span<const ScreenCell> cells, int count, int row, int column) {
-    int n = CellCount(count, cells.size());
-    int bufferRow = row + WindowTop();
+    ScreenInfo s = ReadScreenInfo();
+    int n = CellsOnRow(s, column, CellCount(count, cells.size()));
+    int bufferRow = row + s.windowTop;
     if (n == 0 || !FitsCoord(bufferRow, column)) return;
     if (!Shell.Windows95) {
-        SMALL_RECT rect{static_cast<SHORT>(column), static_cast<SHORT>(bufferRow),
-                        static_cast<SHORT>(std::min(column + n - 1, 0x7FFF)), static_cast<SHORT>(bufferRow)};
-        WriteConsoleOutputA(Out(), reinterpret_cast<const CHAR_INFO*>(cells.data()),
-                            COORD{static_cast<SHORT>(n), 1}, COORD{0, 0}, &rect);
+        for (int done = 0; done < n; done += CellChunk) {
+            int part = std::min(n - done, CellChunk);
+            SMALL_RECT rect{static_cast<SHORT>(column + done), static_cast<SHORT>(bufferRow),
+                            static_cast<SHORT>(column + done + part - 1), static_cast<SHORT>(bufferRow)};
+            WriteConsoleOutputA(Out(), reinterpret_cast<const CHAR_INFO*>(cells.data() + done),
+                                COORD{static_cast<SHORT>(part), 1}, COORD{0, 0}, &rect);
+        }
         return;
     }
     // Windows 95 takes characters and attributes separately.
-    std::array<char, 256> chars;
-    std::array<WORD, 256> attributes;
-    for (int done = 0; done < n;) {
-        int part = std::min(n - done, static_cast<int>(chars.size()));
+    std::array<char, CellChunk> chars;
+    std::array<WORD, CellChunk> attributes;
+    for (int done = 0; done < n; done += CellChunk) {
+        int part = std::min(n - done, CellChunk);
         for (int i = 0; i < part; ++i) {
             chars[i] = cells[done + i].ch;
             attributes[i] = cells[done + i].attributes & 0xFF;
         }
-        int at = column + done;
-        if (!FitsCoord(bufferRow, at)) return;
-        COORD where{static_cast<SHORT>(at), static_cast<SHORT>(bufferRow)};
+        COORD where{static_cast<SHORT>(column + done), static_cast<SHORT>(bufferRow)};
         DWORD written = 0;
         WriteConsoleOutputCharacterA(Out(), chars.data(), part, where, &written);
         WriteConsoleOutputAttribute(Out(), attributes.data(), part, where, &written);
-        done += part;
     }
 }
 

@@ -144,6 +144,15 @@ void Verify() {
           clipped.row == 18 && clipped.column == columns - 1,
           std::to_string(written) + " " + edge.text + "|" + next.text + " " + std::to_string(clipped.column));
 
+    // Cells beyond the end of the row are not written onto the next one.
+    std::array<ScreenCell, 6> edgeCells{};
+    for (int i = 0; i < 6; ++i) edgeCells[i] = {static_cast<char>('u' + i), 0, 0x3F};
+    WriteCells(edgeCells, 12, 19, columns - 3);
+    Readback rowEnd = ReadBack(19, columns - 3, 3);
+    Readback rowAfter = ReadBack(20, 0, 3);
+    Check("write-cells-row-end", rowEnd.text == "uvw" && rowEnd.attributes[2] == 0x3F && rowAfter.text == "   ",
+          rowEnd.text + "|" + rowAfter.text);
+
     Console::SetCursorPos(1, 8);
     CursorColours cc = GetCursorColours();
     Check("cursor-colours", cc.attribute == 0x1E && cc.inverse == 0x61, Hex(cc.attribute) + " " + Hex(cc.inverse));

@@ -15,7 +15,7 @@ text=$(screen_text)
 
 # The probe's own read-back checks.
 grep -E '^check [^ ]* FAIL' <<<"$text" && fail "screenprobe read back something else"
-[ "$(grep -Ec '^check [^ ]* ok' <<<"$text")" -eq 15 ] || fail "not every check ran"
+[ "$(grep -Ec '^check [^ ]* ok' <<<"$text")" -eq 16 ] || fail "not every check ran"
 grep -qx 'geometry columns=100 lastrow=39' <<<"$text" || fail "geometry: $(grep geometry <<<"$text")"
 
 # row TEXT: the window row's text as the terminal shows it (trailing blanks dropped).
@@ -40,7 +40,8 @@ expect_row 14 ""
 expect_row 15 "$(printf '%20s' '')DDDD"
 expect_row 16 "$(printf '%20s' '')EEEE"
 expect_row 18 "$(printf '%96s' '')abcd"
-expect_row 19 ""
+expect_row 19 "$(printf "%97s" "")uvw"
+expect_row 20 ""
 
 # Colours: the terminal's escape sequences for a console attribute (tmux writes the
 # foreground and the background as two sequences, and only where they change).
