@@ -7,10 +7,12 @@
 
 #include "shell/config/directives.h"
 #include "shell/console/colours.h"
+#include "shell/console/sound.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/keymap.h"
 #include "shell/input/keynames.h"
 #include "shell/input/linereader.h"
+#include "shell/input/readkey.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 
@@ -192,37 +194,30 @@ struct IniFile {
     }
 };
 
-// A key as the key reader would give it; without one installed, the next byte of standard
-// input (line ends skipped), echoed as asked.
 int ReadQueryKey(int flags) {
     if (IniInput.readKey != nullptr) return IniInput.readKey(flags);
-    char c = 0;
-    do {
-        if (HandleRead(0, &c, 1) != 1) return KeyNone;
-    } while (c == '\r' || c == '\n');
-    int key = static_cast<unsigned char>(c);
-    if (flags & IniKeyUpper) key = static_cast<unsigned char>(Upper(c));
-    if (!(flags & IniKeyNoEcho)) PutChar(1, key);
-    if (flags & IniKeyNewline) PutNewline();
-    return key;
+    return ReadKey(static_cast<uint32_t>(flags));
 }
 
-// Lets the user change the line; without the line editor, a non-empty line read from
-// standard input replaces it.
+void QueryBeep() {
+    if (IniInput.errorBeep != nullptr) {
+        IniInput.errorBeep();
+    } else {
+        Console::ErrorBeep();
+    }
+}
+
+// Lets the user change the line. Until the line editor is installed, a line typed at the
+// console replaces it (an empty one keeps it); redirected input holds the commands to run
+// and is left alone.
 void EditQueryLine(char (&line)[MaxIniLine + 1]) {
     if (LineReader.editLine != nullptr) {
         LineReader.editLine(line, MaxIniLine, 0x028);
         return;
     }
+    if (!StdInIsConsole()) return;
     char text[MaxIniLine + 1];
-    size_t n = 0;
-    char c = 0;
-    while (HandleRead(0, &c, 1) == 1 && c != '\n') {
-        if (c != '\r' && n < MaxIniLine) text[n++] = c;
-    }
-    if (n == 0) return;
-    std::memcpy(line, text, n);
-    line[n] = '\0';
+    if (ReadBatchLine(0, text, MaxIniLine, 0x028) > 0 && text[0] != '\0') std::memcpy(line, text, sizeof text);
 }
 
 enum QueryAnswer { QueryProcess, QuerySkip, QueryStop };
@@ -230,7 +225,7 @@ enum QueryAnswer { QueryProcess, QuerySkip, QueryStop };
 QueryAnswer AskAboutLine(char (&line)[MaxIniLine + 1]) {
     for (;;) {
         PrintFormatted("%s  (Y/N/Q/R/E) ? ", line);
-        int key = ReadQueryKey(IniKeyUpper | IniKeyConsole | IniKeyNewline);
+        int key = ReadQueryKey(KeyUpperCase | KeyFromConsole | KeyNewline);
         switch (key) {
         case 'Y':
             return QueryProcess;
@@ -247,7 +242,7 @@ QueryAnswer AskAboutLine(char (&line)[MaxIniLine + 1]) {
             return QueryProcess;
         default:
             PutChar(1, '\b');
-            if (IniInput.errorBeep != nullptr) IniInput.errorBeep();
+            QueryBeep();
             break;
         }
     }
@@ -255,11 +250,9 @@ QueryAnswer AskAboutLine(char (&line)[MaxIniLine + 1]) {
 
 void ReportLineError(int lineNumber, const char* path, const DirectiveError& error) {
     FormatToHandle(2, "Error on line %d of %s:\n  %s \"%s\"\n", lineNumber, path, error.message, error.name);
-    // Without the key reader the key would come from standard input; when that is
-    // redirected it holds the commands to run, so the pause is left out rather than eat them.
-    if (Config.PauseOnError && (IniInput.readKey != nullptr || HandleIsDevice(0))) {
+    if (Config.PauseOnError) {
         FormatToHandle(2, "Press any key when ready...");
-        ReadQueryKey(IniKeyNoEcho | IniKeyConsole | IniKeyNewline);
+        ReadQueryKey(KeyNoEcho | KeyFromConsole | KeyNewline);
     }
 }
 

@@ -47,19 +47,11 @@ void LoadDefaultIni();
 /// default INI file first). Returns 0 when applied, 1 when the parser refused it.
 int ApplyCommandLineDirective(const char* text);
 
-/// The console input the query mode and PauseOnError need. The key reader installs itself
-/// here; until then keys come from standard input. (The query's E answer edits the line
-/// through LineReader.editLine, or reads a replacement line from standard input.)
+/// Where the query mode and PauseOnError take their keys and beep: ReadKey and ErrorBeep
+/// unless something else is put here (the tests script the answers this way). The query's
+/// E answer edits the line through LineReader.editLine.
 struct IniInputHooks {
-    int (*readKey)(int flags) = nullptr; // ReadKey with its flag bits
-    void (*errorBeep)() = nullptr;       // ErrorBeep
+    int (*readKey)(int flags) = nullptr; // nullptr: ReadKey
+    void (*errorBeep)() = nullptr;       // nullptr: ErrorBeep
 };
 extern IniInputHooks IniInput;
-
-// ReadKey flag bits the reader asks with.
-enum IniKeyFlags : int {
-    IniKeyNoEcho = 0x10,
-    IniKeyConsole = 0x20,  // from the console device even when input is redirected
-    IniKeyNewline = 0x40,
-    IniKeyUpper = 0x200,
-};

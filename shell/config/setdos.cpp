@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/core/breaks.h"
+#include "shell/console/screen.h"
 #include "shell/core/commands.h"
 #include "shell/core/results.h"
 #include "shell/text/format.h"
@@ -78,7 +78,7 @@ bool SetCursorSizes(const char* value) {
     if (!ReadDecimal(p, over)) return false;
     Config.CursorOver = static_cast<int32_t>(over);
     if (*p != '\0' && ReadDecimal(++p, ins)) Config.CursorIns = static_cast<int32_t>(ins);
-    if (Transients.resetCursor != nullptr) Transients.resetCursor();
+    Console::SetCursorShape(false);
     return true;
 }
 

@@ -22,7 +22,8 @@ std::string ReportLine(const std::string& out, const std::string& key) {
 
 TEST(ConfigE2ETest, IniFileNamedOnTheCommandLine) {
     // No sections here: the shells of a parallel test run share one numbering, so this
-    // shell may be a secondary one (the unit tests cover the sections).
+    // shell may be a secondary one (the unit tests cover the sections). PauseOnError=No:
+    // the pause waits for a key at the console, which a test run never presses.
     std::string dir = ScratchDir();
     std::string ini = dir + "\\my.ini";
     WriteFileBytes(ini,

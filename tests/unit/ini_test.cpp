@@ -15,6 +15,7 @@
 #include "shell/core/shell_state.h"
 #include "shell/input/keymap.h"
 #include "shell/input/linereader.h"
+#include "shell/input/readkey.h"
 #include "std_capture.h"
 
 namespace {
@@ -266,7 +267,7 @@ TEST_F(IniTest, PauseOnErrorWaitsForAKey) {
     std::string err = ReadIni("Bogus=1\nBeepFreq=1\nAlsoBogus=2\n", IniSectionSecondary);
     EXPECT_NE(err.find("Invalid item name \"Bogus\"\nPress any key when ready..."), std::string::npos) << err;
     ASSERT_EQ(flagsSeen.size(), 2u);
-    EXPECT_EQ(flagsSeen[0], IniKeyNoEcho | IniKeyConsole | IniKeyNewline);
+    EXPECT_EQ(flagsSeen[0], static_cast<int>(KeyNoEcho | KeyFromConsole | KeyNewline));
     EXPECT_EQ(Config.BeepFreq, 1u);
 }
 

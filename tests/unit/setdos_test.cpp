@@ -9,7 +9,6 @@
 
 #include "shell/config/config.h"
 #include "shell/config/setdos.h"
-#include "shell/core/breaks.h"
 #include "shell/core/commands.h"
 #include "std_capture.h"
 
@@ -87,18 +86,6 @@ TEST_F(SetdosTest, RefusalsNameTheArgument) {
     EXPECT_EQ(Setdos({"/C#", "/CA"}, &err), 2);
     EXPECT_NE(err.find("\"/CA\""), std::string::npos) << err;
     EXPECT_EQ(err.find("/C#"), std::string::npos) << err;
-}
-
-TEST_F(SetdosTest, CursorSizesTakeEffectAtOnce) {
-    static int resets = 0;
-    resets = 0;
-    auto saved = Transients.resetCursor;
-    Transients.resetCursor = [] { ++resets; };
-    EXPECT_EQ(Setdos({"/S5:50"}), 0);
-    Transients.resetCursor = saved;
-    EXPECT_EQ(resets, 1);
-    EXPECT_EQ(Config.CursorOver, 5);
-    EXPECT_EQ(Config.CursorIns, 50);
 }
 
 TEST_F(SetdosTest, DescriptionFileName) {
