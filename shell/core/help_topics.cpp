@@ -6,11 +6,14 @@ namespace {
 
 const HelpTopic Topics[] = {
     {"?", "?", "Lists the internal commands."},
+    {"DATE", "DATE [date]", "Shows the date and asks for a new one, or sets the date given (in the country's order)."},
     {"DELAY", "DELAY [seconds]", "Waits the number of seconds (default 1); Ctrl+C ends the wait."},
     {"ECHO", "ECHO [ON | OFF | text]", "Shows the text, or switches command echoing on or off."},
     {"ECHOS", "ECHOS text", "Shows the text without a line end."},
     {"EXIT", "EXIT [code]", "Ends the shell with the exit code (default: the last exit code)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
+    {"TIME", "TIME [hh:mm[:ss][a|p]]", "Shows the time and asks for a new one, or sets the time given."},
+    {"TIMER", "TIMER [/1 | /2 | /3] [/S] [ON]", "Starts or stops one of three stopwatches; /S shows a split time."},
 };
 
 } // namespace
