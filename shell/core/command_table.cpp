@@ -1,6 +1,7 @@
 // The internal command table, sorted by name. A row joins when its command is built.
 #include "shell/batch/delay.h"
 #include "shell/batch/echo.h"
+#include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
 #include "shell/system/datetime.h"
@@ -17,6 +18,7 @@ CommandEntry Table[] = {
     {"ECHOS", CmdEchos, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
     {"REM", CmdRem, X | R | Q | P},
+    {"SETDOS", CmdSetdos, X | R | Q | T},
     {"TIME", CmdTime, X | R | Q | FlagE},
     {"TIMER", CmdTimer, X | R | Q},
 };

@@ -12,6 +12,8 @@ const HelpTopic Topics[] = {
     {"ECHOS", "ECHOS text", "Shows the text without a line end."},
     {"EXIT", "EXIT [code]", "Ends the shell with the exit code (default: the last exit code)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
+    {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]",
+     "Shows or changes the special characters, expansion, editing and other run-time settings."},
     {"TIME", "TIME [hh:mm[:ss][a|p]]", "Shows the time and asks for a new one, or sets the time given."},
     {"TIMER", "TIMER [/1 | /2 | /3] [/S] [ON]", "Starts or stops one of three stopwatches; /S shows a split time."},
 };
