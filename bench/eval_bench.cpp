@@ -43,11 +43,11 @@ double Run(const char* shape, int passes, unsigned& checksum) {
 
 int main() {
     unsigned checksum = 0;
-    std::printf("%-16s %12s %12s %10s %8s\n", "expression", "100,000", "200,000", "ns/pass", "ratio");
+    std::printf("%-22s %12s %12s %10s %8s\n", "expression", "100,000", "200,000", "ns/pass", "ratio");
     for (const char* shape : Shapes) {
         double t1 = Run(shape, 100000, checksum);
         double t2 = Run(shape, 200000, checksum);
-        std::printf("%-16s %11.3fs %11.3fs %10.0f %8.2f\n", shape, t1, t2, t2 / 200000 * 1e9, t2 / t1);
+        std::printf("%-22s %11.3fs %11.3fs %10.0f %8.2f\n", shape, t1, t2, t2 / 200000 * 1e9, t2 / t1);
     }
     std::printf("(checksum %u)\n", checksum);
     return 0;

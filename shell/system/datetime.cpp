@@ -104,10 +104,13 @@ bool ReadAnswer(char (&answer)[AnswerMax + 1]) {
 
 // "%s  %s": the long date and the time, as DATE and TIME show them before their prompt.
 void ShowDateAndTime() {
+    // One reading for both, so that a change of day between them cannot show.
+    const DateTime now = GetDateTime();
+    const LocaleSettings& l = CurrentLocale();
     char date[32];
     char time[16];
-    DateText(date, 0);
-    TimeText(time, Use24HourTimes());
+    FormatLongDate(date, now, l.dateOrder);
+    FormatTimeOfDay(time, now, Use24HourTimes(), l.timeSeparator);
     PrintFormatted("%s  %s", date, time);
 }
 

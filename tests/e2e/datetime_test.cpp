@@ -1,6 +1,7 @@
 // DATE, TIME and TIMER run by kiv.exe. These tests never give DATE or TIME a value the
-// system could accept: they must not change the machine's clock (Wine, depending on the
-// user it runs as, may refuse or carry out SetLocalTime). Setting a valid value is covered
+// system could accept: they must not change the machine's clock. (The Wine used here
+// refuses SetLocalTime with "privilege not held" even as root, but a Windows account with
+// the right, or another Wine, would carry it out.) Setting a valid value is covered
 // in-process against a stand-in clock (tests/unit/datetime_test.cpp); here are the shown
 // texts, the prompts on redirected input, the invalid paths and their exit codes.
 #include <gtest/gtest.h>
