@@ -4,6 +4,7 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/system/datetime.h"
 
 namespace {
 
@@ -11,12 +12,15 @@ constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, P = FlagP;
 
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
+    {"DATE", CmdDate, X | R | Q | FlagE},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
     {"REM", CmdRem, X | R | Q | P},
     {"SETDOS", CmdSetdos, X | R | Q | T},
+    {"TIME", CmdTime, X | R | Q | FlagE},
+    {"TIMER", CmdTimer, X | R | Q},
 };
 
 } // namespace

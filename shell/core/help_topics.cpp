@@ -6,6 +6,7 @@ namespace {
 
 const HelpTopic Topics[] = {
     {"?", "?", "Lists the internal commands."},
+    {"DATE", "DATE [date]", "Shows the date and asks for a new one, or sets the date given (in the country's order)."},
     {"DELAY", "DELAY [seconds]", "Waits the number of seconds (default 1); Ctrl+C ends the wait."},
     {"ECHO", "ECHO [ON | OFF | text]", "Shows the text, or switches command echoing on or off."},
     {"ECHOS", "ECHOS text", "Shows the text without a line end."},
@@ -13,6 +14,8 @@ const HelpTopic Topics[] = {
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
     {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]",
      "Shows or changes the special characters, expansion, editing and other run-time settings."},
+    {"TIME", "TIME [hh:mm[:ss][a|p]]", "Shows the time and asks for a new one, or sets the time given."},
+    {"TIMER", "TIMER [/1 | /2 | /3] [/S] [ON]", "Starts or stops one of three stopwatches; /S shows a split time."},
 };
 
 } // namespace
