@@ -281,7 +281,7 @@ int CmdUnset(int argc, char** argv) {
                 for (char* e = list.start; *e != '\0'; e = NextEntry(e)) {
                     if (*e == '=') continue;
                     const char* eq = std::strchr(e, '=');
-                    names.emplace_back(e, eq ? eq : e + std::strlen(e));
+                    names.emplace_back(e, eq ? static_cast<size_t>(eq - e) : std::strlen(e));
                 }
                 for (std::string& n : names) {
                     if (SetVar(n.data(), target())) result = 2;
