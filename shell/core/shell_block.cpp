@@ -18,7 +18,7 @@ struct ShellBlocks {
 };
 ShellBlocks Blocks;
 
-void BlockName(char (&name)[32], uint32_t n) { std::snprintf(name, sizeof name, "KIV_SHELL.%03u", n); }
+void BlockName(char (&name)[64], const char* prefix, uint32_t n) { std::snprintf(name, sizeof name, "%s%03u", prefix, n); }
 
 // The key map is stored as entry pairs (key, code) so the published form is independent of
 // the in-memory table's two-array layout.
@@ -49,12 +49,12 @@ void Inherit(const uint8_t* view) {
 
 } // namespace
 
-bool AttachShellBlock(char bootDriveCandidate) {
+bool AttachShellBlock(char bootDriveCandidate, const char* namePrefix) {
     const uint8_t* lastView = nullptr;
     uint32_t n = 0;
-    char name[32];
+    char name[64];
     for (;; ++n) {
-        BlockName(name, n);
+        BlockName(name, namePrefix, n);
         HANDLE h = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
         if (h == nullptr) break;
         Blocks.earlier.push_back(h);
@@ -63,6 +63,7 @@ bool AttachShellBlock(char bootDriveCandidate) {
             lastView = v;
         }
     }
+    if (Blocks.ownView) UnmapViewOfFile(Blocks.ownView);
     Blocks.own = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, ShellBlockSize, name);
     if (Blocks.own == nullptr) return false;
     Blocks.ownView = static_cast<uint8_t*>(MapViewOfFile(Blocks.own, FILE_MAP_WRITE, 0, 0, 0));

@@ -27,6 +27,9 @@ int MeasureLine(char* buffer, int got, int* consumed) {
 // Until the line editor exists, a console line is read cooked and its line end dropped.
 int ReadConsoleLine(char* buffer, int max) {
     HANDLE in = static_cast<HANDLE>(HandleOs(0));
+    // Wait for the first input while polling, so a break at an empty prompt is served even
+    // where a blocked console read does not return on Ctrl+C.
+    while (WaitForSingleObject(in, 100) == WAIT_TIMEOUT) PollBreak();
     int got = 0;
     char c;
     DWORD n = 0;

@@ -31,13 +31,13 @@ TEST(SpineTest, UnknownSwitchReportsAndContinues) {
 }
 
 TEST(SpineTest, DashWordIsTheInitialCommand) {
-    RunResult r = RunKiv("-x", {.input = "exit 4\r\n"});
+    RunResult r = RunKiv("-x", WithInput("exit 4\r\n"));
     EXPECT_NE(r.err.find("Unknown command \"-X\""), std::string::npos) << r.err;
     EXPECT_EQ(r.exitCode, 4);
 }
 
 TEST(SpineTest, RedirectedInputRunsEachLineThenEnds) {
-    RunResult r = RunKiv("", {.input = "echo one\r\n\r\necho two\nexit 5\r\necho never\r\n"});
+    RunResult r = RunKiv("", WithInput("echo one\r\n\r\necho two\nexit 5\r\necho never\r\n"));
     EXPECT_EQ(r.exitCode, 5);
     EXPECT_NE(r.out.find("one\r\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("two\r\n"), std::string::npos) << r.out;
@@ -45,13 +45,13 @@ TEST(SpineTest, RedirectedInputRunsEachLineThenEnds) {
 }
 
 TEST(SpineTest, EndOfInputEndsWithLastExitCode) {
-    RunResult r = RunKiv("", {.input = "echo x"});
+    RunResult r = RunKiv("", WithInput("echo x"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("x\r\n"), std::string::npos);
 }
 
 TEST(SpineTest, BannerAndPromptForResidentShell) {
-    RunResult r = RunKiv("", {.input = "exit\r\n"});
+    RunResult r = RunKiv("", WithInput("exit\r\n"));
     EXPECT_EQ(r.out.rfind("\r\nKivo for Windows NT 2.51B   Windows NT ", 0), 0u) << r.out;
     // Banner, the second banner line, a blank line, then the prompt.
     EXPECT_NE(r.out.find("\r\n\r\n["), std::string::npos) << r.out;
@@ -63,20 +63,20 @@ TEST(SpineTest, TransientShellHasNoBanner) {
 }
 
 TEST(SpineTest, KeepSwitchRunsAndStays) {
-    RunResult r = RunKiv("/Kecho hi", {.input = "echo after\r\nexit 6\r\n"});
+    RunResult r = RunKiv("/Kecho hi", WithInput("echo after\r\nexit 6\r\n"));
     EXPECT_EQ(r.exitCode, 6);
     EXPECT_NE(r.out.find("hi\r\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("after\r\n"), std::string::npos) << r.out;
 }
 
 TEST(SpineTest, TransientShellAskedToRunItselfStaysResident) {
-    RunResult r = RunKiv("/C C:\\TOOLS\\KIV.EXE", {.input = "echo resident\r\nexit 9\r\n"});
+    RunResult r = RunKiv("/C C:\\TOOLS\\KIV.EXE", WithInput("echo resident\r\nexit 9\r\n"));
     EXPECT_EQ(r.exitCode, 9);
     EXPECT_NE(r.out.find("resident"), std::string::npos) << r.out;
 }
 
 TEST(SpineTest, UnreadableIniFileBecomesTheCommand) {
-    RunResult r = RunKiv("@C:\\no\\such.ini", {.input = "exit 2\r\n"});
+    RunResult r = RunKiv("@C:\\no\\such.ini", WithInput("exit 2\r\n"));
     EXPECT_NE(r.err.find("Unknown command"), std::string::npos) << r.err;
 }
 
@@ -105,7 +105,7 @@ TEST(SpineTest, BadInputNeverCrashesOrHangs) {
     std::string many = "echo";
     for (int i = 0; i < 600; ++i) many += " a";
     for (const std::string& input : {longLine + "\r\nexit 3\r\n", junk + "\r\nexit 3\r\n", many + "\r\nexit 3\r\n"}) {
-        RunResult r = RunKiv("", {.input = input});
+        RunResult r = RunKiv("", WithInput(input));
         EXPECT_FALSE(r.timedOut);
         // Junk may open a group or a continuation that swallows the exit line; what
         // matters is an orderly end, never a crash code.

@@ -63,7 +63,9 @@ TEST_F(CommandTableTest, RowsAreSortedKnownAndFlaggedExactly) {
     ASSERT_FALSE(table.empty());
     for (size_t i = 0; i < table.size(); ++i) {
         const std::string name = table[i].name;
-        if (i > 0) EXPECT_LT(_stricmp(table[i - 1].name, table[i].name), 0) << name;
+        if (i > 0) {
+            EXPECT_LT(_stricmp(table[i - 1].name, table[i].name), 0) << name;
+        }
         auto ref = Reference.find(name);
         ASSERT_NE(ref, Reference.end()) << name << " is not an internal command";
         EXPECT_EQ(table[i].flags & ~FlagD, FlagsOf(ref->second)) << name;
