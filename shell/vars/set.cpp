@@ -9,6 +9,7 @@
 #include "shell/config/config.h"
 #include "shell/core/breaks.h"
 #include "shell/core/shell_state.h"
+#include "shell/input/linereader.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -105,54 +106,6 @@ int ListEntries(const VarList& list, bool alias, ListingOutput& out) {
     return 0;
 }
 
-// A buffered reader with the line rules of the shell's batch reader: a line ends at CR,
-// LF or Ctrl+Z (and at a NUL); one CR and one LF after it are consumed; a Ctrl+Z at the
-// start of a line ends the file; a line longer than the room given is cut there.
-class LineFile {
-  public:
-    explicit LineFile(int handle) : handle_(handle) {}
-
-    /// Reads the next line into `out` (room for `max` characters and a NUL). Returns the
-    /// bytes consumed, 0 at the end.
-    size_t ReadLine(char* out, size_t max) {
-        Fill(max + 2);
-        const size_t avail = len_ - pos_;
-        const char* p = buffer_ + pos_;
-        const size_t window = avail < max ? avail : max;
-        size_t n = 0;
-        while (n < window && p[n] != '\r' && p[n] != '\n' && p[n] != 0x1A && p[n] != '\0') ++n;
-        std::memcpy(out, p, n);
-        out[n] = '\0';
-        size_t consumed = n;
-        if (consumed < window && p[consumed] == '\r') ++consumed;
-        if (consumed < window && p[consumed] == '\n') ++consumed;
-        pos_ += consumed;
-        return consumed;
-    }
-
-  private:
-    void Fill(size_t want) {
-        if (len_ - pos_ >= want || eof_) return;
-        std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
-        len_ -= pos_;
-        pos_ = 0;
-        while (len_ < sizeof buffer_ && !eof_) {
-            int got = HandleRead(handle_, buffer_ + len_, sizeof buffer_ - len_);
-            if (got <= 0) {
-                eof_ = true;
-            } else {
-                len_ += static_cast<size_t>(got);
-            }
-        }
-    }
-
-    int handle_;
-    char buffer_[8192];
-    size_t pos_ = 0;
-    size_t len_ = 0;
-    bool eof_ = false;
-};
-
 // The file SET /R or ALIAS /R reads, registered so that a break closes it.
 class OpenDefinitionFile {
   public:
@@ -187,12 +140,11 @@ int ReadDefinitions(const char* name, VarList& (*target)()) {
 
     OpenDefinitionFile file(open);
     if (file.handle() < 0) return ReportError(GetLastError(), path);
-    LineFile reader(file.handle());
     char line[ReadLineBufferSize];
     size_t used = 0;
     for (;;) {
         const size_t room = ReadLineBufferSize - 1 - used;
-        if (room == 0 || reader.ReadLine(line + used, room) == 0) {
+        if (room == 0 || ReadBatchLine(file.handle(), line + used, static_cast<int>(room), 0) == 0) {
             // A full buffer ends a continued line; the end of the file drops it.
             if (room != 0) break;
         } else {
@@ -210,7 +162,6 @@ int ReadDefinitions(const char* name, VarList& (*target)()) {
             if (int result = SetVar(line, target())) return result;
         }
         used = 0;
-        PollBreak();
     }
     return 0;
 }
