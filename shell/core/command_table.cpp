@@ -3,18 +3,23 @@
 #include "shell/batch/echo.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/vars/set.h"
 
 namespace {
 
-constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, P = FlagP;
+constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, C = FlagC, E = FlagE, P = FlagP;
 
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
+    {"ALIAS", CmdSet, X | R | Q | C},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
     {"REM", CmdRem, X | R | Q | P},
+    {"SET", CmdSet, X | R | Q | E},
+    {"UNALIAS", CmdUnset, X | R | Q},
+    {"UNSET", CmdUnset, X | R | Q},
 };
 
 } // namespace

@@ -6,11 +6,15 @@ namespace {
 
 const HelpTopic Topics[] = {
     {"?", "?", "Lists the internal commands."},
+    {"ALIAS", "ALIAS [/P /R file...] [name[=][value]]", "Defines, shows or lists aliases, or reads definitions from files."},
     {"DELAY", "DELAY [seconds]", "Waits the number of seconds (default 1); Ctrl+C ends the wait."},
     {"ECHO", "ECHO [ON | OFF | text]", "Shows the text, or switches command echoing on or off."},
     {"ECHOS", "ECHOS text", "Shows the text without a line end."},
     {"EXIT", "EXIT [code]", "Ends the shell with the exit code (default: the last exit code)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
+    {"SET", "SET [/M /P /R file...] [name[=value]]", "Sets, shows or lists environment variables, or reads definitions from files."},
+    {"UNALIAS", "UNALIAS [/Q] name... | *", "Removes the named aliases, or all of them."},
+    {"UNSET", "UNSET [/M /Q] name... | *", "Removes the named environment variables, or all of them."},
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
+#include "shell/vars/lists.h"
 
 ShellState Shell{};
 
@@ -300,6 +301,7 @@ void StartupSequence(StartupArguments& args) {
     Batch.current = -1;
     Shell.LowestFrame = -1;
     BuildTexts();
+    InitMasterEnv(); // a failure is reported by CreateLists, which tries again
     ReenterCurrentDirectory();
     Shell.ProcessId = GetCurrentProcessId();
     const char boot = BootDriveCandidate();
@@ -397,6 +399,7 @@ void ShellMain() {
         ProcessSwitches(args);
         LoadDefaultIni();
         ReadLocale();
+        if (CreateLists() != 0) ExitProcess(2);
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();
