@@ -6,3 +6,6 @@ int CmdExit(int argc, char** argv);
 void RunStartExitBatch(const char* defaultName);
 /// End the process through EXIT's path with `code` (ends batch frames, runs KIVEXIT once).
 [[noreturn]] void ExitShell(int code);
+
+/// Installed by the batch frames: end every running batch file, innermost first.
+extern void (*EndAllBatchFramesHook)();

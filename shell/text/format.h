@@ -3,6 +3,11 @@
 // primitives. The dialect differs from printf and scanf on purpose (F, l and L modifiers,
 // scan sets without ranges, conversions that never fail, its own conversion count).
 // Arguments are type-safe: each call packs its arguments into FormatArg / ScanTarget slots.
+// A missing argument reads as 0 (or "(null)" for %s); a missing scan target is not stored
+// and not counted. A character target is never written past its capacity: a field longer
+// than the target is still consumed from the input, but only what fits is stored.
+// Because the "0" fill is re-read as a width digit, "%0*d" is width 0 followed by a "*"
+// conversion: write "%0" with digits instead.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +84,9 @@ int ScanFormatted(const char* text, const char* fmt, T&&... t) {
     const ScanTarget slots[sizeof...(T) + 1] = {ScanTarget(t)..., ScanTarget(static_cast<int32_t*>(nullptr))};
     return ScanFormattedV(text, fmt, std::span<const ScanTarget>(slots, sizeof...(T)));
 }
+
+/// The convenience form of FormatToBuffer with the format "%d".
+inline int FormatDecimal(std::span<char> dest, int32_t value) { return FormatToBuffer(dest, "%d", value); }
 
 /// Unformatted writes to handle 1 (PutText, PutNewline) or a given handle (PutChar).
 int PutText(std::string_view s);

@@ -41,3 +41,32 @@ bool HandleIsText(int h);
 void* HandleOs(int h);
 /// True when the handle is a character device such as the console.
 bool HandleIsDevice(int h);
+
+/// Owns a handle number >= 3 and closes it when it goes out of scope.
+class HandleOwner {
+public:
+    HandleOwner() = default;
+    explicit HandleOwner(int h) : h_(h) {}
+    HandleOwner(const HandleOwner&) = delete;
+    HandleOwner& operator=(const HandleOwner&) = delete;
+    HandleOwner(HandleOwner&& o) noexcept : h_(o.release()) {}
+    HandleOwner& operator=(HandleOwner&& o) noexcept {
+        if (this != &o) reset(o.release());
+        return *this;
+    }
+    ~HandleOwner() { reset(); }
+    int get() const { return h_; }
+    explicit operator bool() const { return h_ >= 0; }
+    int release() {
+        int h = h_;
+        h_ = -1;
+        return h;
+    }
+    void reset(int h = -1) {
+        if (h_ >= 3) HandleClose(h_);
+        h_ = h;
+    }
+
+private:
+    int h_ = -1;
+};

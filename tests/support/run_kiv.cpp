@@ -139,7 +139,11 @@ RunResult RunProgram(const std::string& commandLine, const RunOptions& options) 
 }
 
 RunResult RunKiv(const std::string& args, const RunOptions& options) {
-    return RunProgram("\"" + BinDir() + "kiv.exe\" " + args, options);
+    std::string cmd = "\"";
+    cmd += BinDir();
+    cmd += "kiv.exe\" ";
+    cmd += args;
+    return RunProgram(cmd, options);
 }
 
 void WriteFileBytes(const std::string& path, const std::string& contents) {

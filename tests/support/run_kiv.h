@@ -17,6 +17,13 @@ struct RunOptions {
     int timeoutMs = 20000;
 };
 
+/// Options with only standard input set.
+inline RunOptions WithInput(std::string input) {
+    RunOptions o;
+    o.input = std::move(input);
+    return o;
+}
+
 /// Directory holding kiv.exe and the helper programs (ends with a backslash).
 std::string BinDir();
 /// A fresh empty directory for one test, under the Wine prefix's C: drive.

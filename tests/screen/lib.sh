@@ -1,0 +1,52 @@
+# Helpers for console tests: run a Windows program under Wine inside a private tmux server,
+# send keys, and read the screen back.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+export WINEPREFIX="${KIV_WINEPREFIX:-$here/build/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export PATH="$PATH:/usr/lib/wine"
+TMUX_SOCKET="kivtest-$$"
+tm() { tmux -L "$TMUX_SOCKET" "$@"; }
+
+# screen_start WIDTH HEIGHT COMMAND...: start the program in a detached session.
+screen_start() {
+  local w=$1 h=$2; shift 2
+  tm new-session -d -s t -x "$w" -y "$h" "$@"
+  trap 'tm kill-server 2>/dev/null; [ -n "${SCREEN_SCRATCH:-}" ] && rm -rf "$SCREEN_SCRATCH"' EXIT
+}
+
+screen_text() { tm capture-pane -p -t t 2>/dev/null; }
+
+# screen_wait PATTERN [SECONDS]: wait until the screen matches the extended regex.
+screen_wait() {
+  local pattern=$1 limit=${2:-20} i
+  for ((i = 0; i < limit * 10; i++)); do
+    screen_text | grep -Eq -- "$pattern" && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for: $pattern" >&2
+  echo "--- screen ---" >&2
+  screen_text >&2
+  return 1
+}
+
+# screen_count PATTERN: how many screen lines match.
+screen_count() { screen_text | grep -Ec -- "$1"; }
+
+send() { tm send-keys -t t "$@"; }
+
+# session_gone [SECONDS]: wait for the program (and so the session) to end.
+session_gone() {
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    tm has-session -t t 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# screen_scratch: make and enter a scratch directory removed at exit.
+screen_scratch() {
+  SCREEN_SCRATCH=$(mktemp -d)
+  cd "$SCREEN_SCRATCH" || exit 1
+}
