@@ -1,6 +1,7 @@
 #include "shell/core/executor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "shell/batch/batch_state.h"
@@ -55,12 +56,13 @@ void CopyLine(char* dest, const char* src) {
     dest[n] = '\0';
 }
 
-// Room for continuation text at `pos`: up to MaxLineLength characters from the start of
-// LineBuffer. Text elsewhere has no room to grow.
+// Room for text at `pos`: up to MaxLineLength characters from the start of LineBuffer
+// (negative once `pos` lies beyond that). Text elsewhere has no room to grow.
 int RoomAt(const char* pos) {
-    const char* base = Shell.LineBuffer;
-    if (pos < base || pos >= base + LineBufferSize) return 0;
-    return MaxLineLength - static_cast<int>(pos - base);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(Shell.LineBuffer);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(pos);
+    if (at < base || at - base > 2 * LineBufferSize) return -1;
+    return MaxLineLength - static_cast<int>(at - base);
 }
 
 // One continuation line at `dest`: the next line of the running batch file, or a line from

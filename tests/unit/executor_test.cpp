@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "shell/batch/batch_state.h"
 #include "shell/config/config.h"
 #include "shell/core/ask.h"
+#include "shell/core/breaks.h"
 #include "shell/core/exec_hooks.h"
 #include "shell/core/parser.h"
 #include "shell/core/results.h"
@@ -90,6 +93,11 @@ const LineCase LineCases[] = {
     {"(echo a", "(echo b\n)\n)\n", "More? More? More? a\nb\n", ""},
     {"(echo a", "", "More? ", "Unbalanced parentheses"},
 };
+
+// A readable name for a case in the test list.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    for (const char* p = c.line; *p; ++p) *os << (std::isalnum(static_cast<unsigned char>(*p)) || *p == ' ' ? *p : '_');
+}
 
 class LineTable : public ExecutorTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -409,6 +417,12 @@ const AskCase AskCases[] = {
     {"\x1bN", false, 'N', "Go (Y/N)? \x1b\bN\n"},
     {"", false, -1, "Go (Y/N)? \n"},
 };
+
+void PrintTo(const AskCase& c, std::ostream* os) {
+    *os << "keys";
+    for (const char* p = c.keys; *p; ++p) *os << ' ' << static_cast<int>(static_cast<unsigned char>(*p));
+    *os << (c.allowR ? " with R" : "");
+}
 
 class AskTable : public ::testing::TestWithParam<AskCase> {};
 

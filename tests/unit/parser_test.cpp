@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "shell/config/config.h"
@@ -107,6 +108,8 @@ const ScanCase ScanCases[] = {
     {"escape in delimiter mode", "a^ b c", " ", "`\"", 0, '&', 4, "a^ b c"},
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
 class ScanTable : public ParserTest, public ::testing::WithParamInterface<ScanCase> {};
 
 TEST_P(ScanTable, StopsAndRewrites) {
@@ -174,6 +177,11 @@ const WordCase WordCases[] = {
     {"   ", 0, true, nullptr, 0},
     {"a `b c", 1, true, nullptr, 0},
 };
+
+void PrintTo(const WordCase& c, std::ostream* os) {
+    for (const char* p = c.text; *p; ++p) *os << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    *os << " word " << c.n;
+}
 
 class WordTable : public ParserTest, public ::testing::WithParamInterface<WordCase> {};
 

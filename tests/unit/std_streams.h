@@ -31,7 +31,7 @@ public:
         CloseHandle(err_);
     }
     StdStreams(const StdStreams&) = delete;
-    StdCapture& operator=(const StdStreams&) = delete;
+    StdStreams& operator=(const StdStreams&) = delete;
 
     std::string Out() const { return Contents(out_); }
     std::string Err() const { return Contents(err_); }
