@@ -23,15 +23,6 @@ bool IsDots(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Position of the name part of a specification: after its last backslash, slash or colon,
-// where a final ".." still belongs to the directory.
-size_t SpecNamePosition(const char* spec) {
-    std::string_view s(spec);
-    const size_t pos = NamePosition(s);
-    if (s.substr(pos) == "..") return s.size();
-    return pos;
-}
-
 // End of the include-list element starting at `p`: the first ";" outside quotes and classes.
 const char* ElementEnd(const char* p) {
     bool quoted = false;
@@ -48,6 +39,16 @@ const char* ElementEnd(const char* p) {
         }
     }
     return p;
+}
+
+// Position of the name part of a specification: after the last backslash, slash or colon
+// of its first element (later elements may not carry one), where a final ".." still
+// belongs to the directory.
+size_t SpecNamePosition(const char* spec) {
+    std::string_view s(spec, static_cast<size_t>(ElementEnd(spec) - spec));
+    const size_t pos = NamePosition(s);
+    if (s.substr(pos) == "..") return s.size();
+    return pos;
 }
 
 // The current element, prepared once per search: the pattern the matcher reads (quotes and

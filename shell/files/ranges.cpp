@@ -166,7 +166,7 @@ int ReadDateItem(std::string_view s, DateOrder order, Item& item) {
 int ReadTimeItem(std::string_view s, Item& item) {
     s = Trim(s);
     if (s.empty()) return 0;
-    if (s[0] == '+' || s[0] == '-' || AllDigits(s)) return ReadOffset(s, item) ? 0 : ErrInvalidTime;
+    if (s[0] == '+' || s[0] == '-' || AllDigits(s)) return ReadOffset(s, item) ? 0 : static_cast<int>(ErrInvalidTime);
     const int minutes = ReadClockTime(s);
     if (minutes < 0) return ErrInvalidTime;
     item.kind = Item::Value;
@@ -216,7 +216,7 @@ void SplitAtComma(std::string_view s, std::string_view& first, std::string_view&
 
 int ParseDateRange(std::string_view s, FileRanges& r, const RangeClock& clock) {
     bool taken = false;
-    const uint16_t stamp = s.empty() ? StampWrite : StampOf(s[0], taken);
+    const uint16_t stamp = s.empty() ? static_cast<uint16_t>(StampWrite) : StampOf(s[0], taken);
     if (taken) s.remove_prefix(1);
     std::string_view a, b;
     bool hasEnd = false;
@@ -258,7 +258,7 @@ int ParseDateRange(std::string_view s, FileRanges& r, const RangeClock& clock) {
 
 int ParseTimeRange(std::string_view s, FileRanges& r, const RangeClock& clock) {
     bool taken = false;
-    const uint16_t stamp = s.empty() ? StampWrite : StampOf(s[0], taken);
+    const uint16_t stamp = s.empty() ? static_cast<uint16_t>(StampWrite) : StampOf(s[0], taken);
     if (taken) s.remove_prefix(1);
     std::string_view a, b;
     bool hasEnd = false;
