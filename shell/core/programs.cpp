@@ -122,7 +122,7 @@ int RunExtproc(char* line, char* arguments) {
     const size_t need = std::strlen(line) + 1 + std::strlen(Resolve.commandWord) + std::strlen(arguments);
     if (need > static_cast<size_t>(MaxLineLength)) return ReportError(ErrLineTooLong);
     FormatToBuffer(command, "%s %s%s", line, Resolve.commandWord, arguments);
-    if (ExtprocNesting >= ExtprocNestingLimit) return ReportError(ErrBatchNesting, Resolve.commandWord);
+    if (ExtprocNesting >= ExtprocNestingLimit) return ReportError(ErrStackOverflow, Resolve.commandWord);
     std::memcpy(Shell.LineBuffer, command, std::strlen(command) + 1);
     struct Nesting {
         Nesting() { ++ExtprocNesting; }
