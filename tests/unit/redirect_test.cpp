@@ -14,6 +14,7 @@
 #include "shell/config/config.h"
 #include "shell/core/shell_state.h"
 #include "shell/text/handles.h"
+#include "handle_count.h"
 #include "std_capture.h"
 
 namespace {
@@ -422,8 +423,8 @@ TEST_F(RedirectTest, HigherDescriptorsOpenTheirTargetForTheCommand) {
 
 TEST_F(RedirectTest, RepeatedRedirectionsLeakNoHandle) {
     Put("in.txt", "x");
-    DWORD before = 0, after = 0;
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+    const unsigned before = OpenHandleCount();
+    ASSERT_GT(before, 0u);
     for (int i = 0; i < 300; ++i) {
         RedirSave save{};
         std::strcpy(buffer_, i % 2 ? "cmd > a.txt 2>&1 < in.txt" : "cmd >> b.txt 2> nul 7> c.txt");
@@ -431,8 +432,7 @@ TEST_F(RedirectTest, RepeatedRedirectionsLeakNoHandle) {
         int result = 0;
         RestoreRedirection(save, &result);
     }
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(OpenHandleCount(), before);
 }
 
 TEST_F(RedirectTest, ConsoleTest) {
