@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "shell/batch/batch_state.h"
 #include "shell/config/config.h"
@@ -49,7 +50,7 @@ void RemoveLeadingBackQuotes(char* cmd) {
     }
 }
 
-// Copy a text that ends inside LineBuffer or elsewhere into a buffer of LineBufferSize.
+// Copy `src` (it may overlap `dest`) into a buffer of LineBufferSize bytes, cut to fit.
 void CopyLine(char* dest, const char* src) {
     size_t n = std::min(std::strlen(src), static_cast<size_t>(LineBufferSize - 1));
     std::memmove(dest, src, n);
@@ -338,7 +339,9 @@ int ExecuteLine(char* line, int interactive) {
 }
 
 int ExecuteCommand(char* command, const char* rest) {
-    char kept[LineBufferSize];
+    // On the heap: groups nest one call deep per parenthesis.
+    std::unique_ptr<char[]> keptBuffer(new char[LineBufferSize]);
+    char* kept = keptBuffer.get();
     CopyLine(kept, rest != nullptr ? rest : "");
     int result = ResultOk;
     if (command != nullptr && *command != '\0') {

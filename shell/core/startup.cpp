@@ -8,6 +8,7 @@
 #include "shell/batch/batch_state.h"
 #include "shell/config/config.h"
 #include "shell/config/ini.h"
+#include "shell/console/screen.h"
 #include "shell/core/breaks.h"
 #include "shell/core/executor.h"
 #include "shell/core/exit.h"
@@ -17,6 +18,7 @@
 #include "shell/core/shell_block.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
+#include "shell/system/datetime.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -68,9 +70,9 @@ void StripEnclosingQuotes(char* text) {
 }
 
 void ReadLocale() {
-    char buf[8];
-    Shell.DecimalSeparator = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) > 1 ? buf[0] : '.';
-    Shell.ThousandsSeparator = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buf, sizeof buf) > 1 ? buf[0] : ',';
+    LoadLocale();
+    Shell.DecimalSeparator = CurrentLocale().decimalSeparator;
+    Shell.ThousandsSeparator = CurrentLocale().thousandsSeparator;
     SetThousandsSeparator(Shell.ThousandsSeparator);
 }
 
@@ -299,6 +301,8 @@ void StartupSequence(StartupArguments& args) {
     const char boot = BootDriveCandidate();
     // 6: a pipe child takes over its parent's batch state.
     AdoptHandover();
+    // 7: the cursor shape of the editing mode.
+    Console::SetCursorShape(false);
     // 8: shell number and configuration.
     if (!AttachShellBlock(boot)) {
         ReportError(ERROR_NOT_ENOUGH_MEMORY);
@@ -398,6 +402,7 @@ void ShellMain() {
         StartupSequence(args);
         ProcessSwitches(args);
         LoadDefaultIni();
+        Console::SetCursorShape(false);
         ReadLocale();
         if (CreateLists() != 0) ExitProcess(2);
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();

@@ -147,6 +147,16 @@ TEST_F(ExecutorTest, EchoesCommandsOfTheLineBufferOnly) {
     }
 }
 
+TEST_F(ExecutorTest, DeeplyNestedGroups) {
+    StdStreams capture;
+    const int depth = (MaxLineLength - 10) / 2;
+    std::string line(depth, '(');
+    line.append("echo deep");
+    line.append(depth, ')');
+    Run(line);
+    EXPECT_EQ(capture.Out(), "deep\n");
+}
+
 TEST_F(ExecutorTest, InteractiveLineEndsWithALineFeed) {
     StdStreams capture;
     Run("echo a", 1);
