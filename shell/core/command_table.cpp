@@ -3,18 +3,34 @@
 #include "shell/batch/echo.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/directories.h"
+#include "shell/files/type.h"
 
 namespace {
 
 constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, P = FlagP;
+constexpr uint32_t C = FlagC, E = FlagE;
 
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
+    {"CD", CmdCd, X | R | Q | E | P},
+    {"CDD", CmdCdd, X | R | Q | E | P},
+    {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"MD", CmdMd, X | R | Q | E | P},
+    {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"POPD", CmdPopd, X | R | Q},
+    {"PUSHD", CmdPushd, X | R | Q | T | P},
+    {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
+    {"RMDIR", CmdRd, X | R | Q | E | P},
+    {"TEE", CmdTee, X | R | Q | C},
+    {"TYPE", CmdType, X | R | Q | C | E | P},
+    {"Y", CmdY, X | R | Q | C},
 };
 
 } // namespace

@@ -6,11 +6,24 @@ namespace {
 
 const HelpTopic Topics[] = {
     {"?", "?", "Lists the internal commands."},
+    {"CD", "CD [d:][path | -]", "Changes the current directory of a drive, or shows it."},
+    {"CDD", "CDD [d:][path | -]", "Changes the current drive and directory."},
+    {"CHDIR", "CHDIR [d:][path | -]", "Changes the current directory of a drive, or shows it."},
     {"DELAY", "DELAY [seconds]", "Waits the number of seconds (default 1); Ctrl+C ends the wait."},
+    {"DIRS", "DIRS", "Lists the directory stack, oldest first."},
     {"ECHO", "ECHO [ON | OFF | text]", "Shows the text, or switches command echoing on or off."},
     {"ECHOS", "ECHOS text", "Shows the text without a line end."},
     {"EXIT", "EXIT [code]", "Ends the shell with the exit code (default: the last exit code)."},
+    {"MD", "MD [/S] [d:]path...", "Creates directories (/S: with their missing parents)."},
+    {"MKDIR", "MKDIR [/S] [d:]path...", "Creates directories (/S: with their missing parents)."},
+    {"POPD", "POPD [*]", "Changes back to the directory saved last by PUSHD (*: empties the stack)."},
+    {"PUSHD", "PUSHD [d:][path]", "Saves the current directory on the stack, then changes directory."},
+    {"RD", "RD [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
+    {"RMDIR", "RMDIR [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
+    {"TEE", "TEE [/A] file...", "Copies standard input to standard output and to files (/A: appends)."},
+    {"TYPE", "TYPE [/A:-rhsda /LP] [d:][path]name...", "Shows files (/L numbers the lines, /P pauses)."},
+    {"Y", "Y [file...]", "Copies standard input to standard output, then shows the files."},
 };
 
 } // namespace
