@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # TYPE of a 200 MB file, raw, beside cat and Wine's cmd.exe: raw copying does no per-line
-# work, so it runs at the speed of reading and writing (seen: 1.9 s, cmd.exe 64 s). Run by hand: bench/type_speed.sh
+# work, so it runs at the speed of reading and writing (seen: 1.9 s, cmd.exe 64 s).
+# Run by hand: bench/type_speed.sh
 set -e
 source "$(dirname "$0")/common.sh"
 cd "$BENCH_DIR"

@@ -14,7 +14,7 @@ namespace {
 bool IsConsole(int h) {
     DWORD mode = 0;
     HANDLE os = static_cast<HANDLE>(HandleOs(h));
-    return os != nullptr && GetConsoleMode(os, &mode) != 0;
+    return os != nullptr && GetFileType(os) == FILE_TYPE_CHAR && GetConsoleMode(os, &mode) != 0;
 }
 
 } // namespace

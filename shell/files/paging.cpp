@@ -34,7 +34,9 @@ void PagePrompt() {
 bool OutputIsConsole() {
     DWORD mode = 0;
     HANDLE out = static_cast<HANDLE>(HandleOs(1));
-    return out != nullptr && GetConsoleMode(out, &mode) != 0;
+    // Only a character device can be the console; asking that first is cheap, while a
+    // console-mode query of a file or pipe is slow on some systems.
+    return out != nullptr && GetFileType(out) == FILE_TYPE_CHAR && GetConsoleMode(out, &mode) != 0;
 }
 
 int ScreenColumns() {
@@ -73,12 +75,12 @@ void DirNewline() {
 
 void PrintPagedText(const char* text, int startColumn) {
     if (text == nullptr) text = "";
-    const int width = ScreenColumns();
     if (!OutputIsConsole()) {
-        PrintFormatted("%Fs", text);
-        if (startColumn != width) PutNewline();
+        // One write per line: listings to files and pipes can be long.
+        PrintFormatted(startColumn > 0 && startColumn == ScreenColumns() ? "%Fs" : "%Fs\n", text);
         return;
     }
+    const int width = ScreenColumns();
     int column = startColumn;
     const char* piece = text;
     for (const char* p = text; *p != '\0'; ++p) {

@@ -96,10 +96,16 @@ int CopyRaw(int h, const TypeOptions& options, const char* arg) {
 
 int CopyLines(int h, const TypeOptions& options) {
     std::array<char, LineMax + 1> line{};
+    std::array<char, LineMax + 32> numbered{};
     unsigned long number = 0;
     while (ReadBatchLine(h, line.data(), LineMax, 0) > 0) {
-        if (options.numbered) PrintFormatted("%4lu : ", ++number);
-        PrintPagedText(line.data(), options.numbered ? 7 : 0);
+        if (options.numbered) {
+            // The number and the line go out together; the columns count from the number.
+            FormatToBuffer(numbered, "%4lu : %s", ++number, line.data());
+            PrintPagedText(numbered.data(), 0);
+        } else {
+            PrintPagedText(line.data(), 0);
+        }
     }
     return 0;
 }
