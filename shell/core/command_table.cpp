@@ -1,6 +1,7 @@
 // The internal command table, sorted by name. A row joins when its command is built.
 #include "shell/batch/delay.h"
 #include "shell/batch/echo.h"
+#include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
 #include "shell/files/directories.h"
@@ -28,6 +29,7 @@ CommandEntry Table[] = {
     {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
     {"RMDIR", CmdRd, X | R | Q | E | P},
+    {"SETDOS", CmdSetdos, X | R | Q | T},
     {"TEE", CmdTee, X | R | Q | C},
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"Y", CmdY, X | R | Q | C},

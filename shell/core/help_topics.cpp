@@ -21,6 +21,8 @@ const HelpTopic Topics[] = {
     {"RD", "RD [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
     {"RMDIR", "RMDIR [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
+    {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]",
+     "Shows or changes the special characters, expansion, editing and other run-time settings."},
     {"TEE", "TEE [/A] file...", "Copies standard input to standard output and to files (/A: appends)."},
     {"TYPE", "TYPE [/A:-rhsda /LP] [d:][path]name...", "Shows files (/L numbers the lines, /P pauses)."},
     {"Y", "Y [file...]", "Copies standard input to standard output, then shows the files."},
