@@ -16,6 +16,7 @@ enum FileAttributeBits : uint32_t {
 struct FileSelectionState {
     uint32_t requiredAttributes; // every bit must be set in a selected file
     uint32_t excludedAttributes; // no bit may be set in a selected file
+    uint8_t fixedVolumeKinds[26]; // per fixed drive A..Z: its volume kind + 1, 0 until asked
 };
 extern FileSelectionState Selection;
 
