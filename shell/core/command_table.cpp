@@ -6,6 +6,7 @@
 #include "shell/core/exit.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
+#include "shell/system/datetime.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
+    {"DATE", CmdDate, X | R | Q | FlagE},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
@@ -31,6 +33,8 @@ CommandEntry Table[] = {
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"TEE", CmdTee, X | R | Q | C},
+    {"TIME", CmdTime, X | R | Q | FlagE},
+    {"TIMER", CmdTimer, X | R | Q},
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"Y", CmdY, X | R | Q | C},
 };

@@ -9,6 +9,7 @@ const HelpTopic Topics[] = {
     {"CD", "CD [d:][path | -]", "Changes the current directory of a drive, or shows it."},
     {"CDD", "CDD [d:][path | -]", "Changes the current drive and directory."},
     {"CHDIR", "CHDIR [d:][path | -]", "Changes the current directory of a drive, or shows it."},
+    {"DATE", "DATE [date]", "Shows the date and asks for a new one, or sets the date given (in the country's order)."},
     {"DELAY", "DELAY [seconds]", "Waits the number of seconds (default 1); Ctrl+C ends the wait."},
     {"DIRS", "DIRS", "Lists the directory stack, oldest first."},
     {"ECHO", "ECHO [ON | OFF | text]", "Shows the text, or switches command echoing on or off."},
@@ -24,6 +25,8 @@ const HelpTopic Topics[] = {
     {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]",
      "Shows or changes the special characters, expansion, editing and other run-time settings."},
     {"TEE", "TEE [/A] file...", "Copies standard input to standard output and to files (/A: appends)."},
+    {"TIME", "TIME [hh:mm[:ss][a|p]]", "Shows the time and asks for a new one, or sets the time given."},
+    {"TIMER", "TIMER [/1 | /2 | /3] [/S] [ON]", "Starts or stops one of three stopwatches; /S shows a split time."},
     {"TYPE", "TYPE [/A:-rhsda /LP] [d:][path]name...", "Shows files (/L numbers the lines, /P pauses)."},
     {"Y", "Y [file...]", "Copies standard input to standard output, then shows the files."},
 };
