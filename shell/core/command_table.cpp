@@ -1,26 +1,66 @@
 // The internal command table, sorted by name. A row joins when its command is built.
+#include "shell/batch/beep.h"
+#include "shell/batch/call.h"
 #include "shell/batch/delay.h"
 #include "shell/batch/echo.h"
+#include "shell/batch/input.h"
+#include "shell/batch/pause.h"
+#include "shell/batch/setlocal.h"
+#include "shell/batch/shift.h"
+#include "shell/batch/text.h"
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/directories.h"
+#include "shell/files/type.h"
 #include "shell/system/datetime.h"
+#include "shell/vars/set.h"
 
 namespace {
 
 constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, P = FlagP;
+constexpr uint32_t B = FlagB, C = FlagC, E = FlagE;
 
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
+    {"ALIAS", CmdSet, X | R | Q | C},
+    {"BEEP", CmdBeep, X | R | Q | T},
+    {"CALL", CmdCall, C | P},
+    {"CANCEL", CmdCancel, X | R | Q | B},
+    {"CD", CmdCd, X | R | Q | E | P},
+    {"CDD", CmdCdd, X | R | Q | E | P},
+    {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DATE", CmdDate, X | R | Q | FlagE},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
+    {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
     {"EXIT", CmdExit, X | R | Q},
+    {"INKEY", CmdInkey, X | R | Q},
+    {"INPUT", CmdInkey, X | R | Q},
+    {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
+    {"MD", CmdMd, X | R | Q | E | P},
+    {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"PAUSE", CmdPause, X | R | Q | C},
+    {"POPD", CmdPopd, X | R | Q},
+    {"PUSHD", CmdPushd, X | R | Q | T | P},
+    {"QUIT", CmdCancel, X | R | Q},
+    {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
+    {"RMDIR", CmdRd, X | R | Q | E | P},
+    {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
+    {"SETLOCAL", CmdSetlocal, X | R | Q | B},
+    {"SHIFT", CmdShift, X | R | Q | B},
+    {"TEE", CmdTee, X | R | Q | C},
+    {"TEXT", CmdText, X | R | Q | B},
     {"TIME", CmdTime, X | R | Q | FlagE},
     {"TIMER", CmdTimer, X | R | Q},
+    {"TYPE", CmdType, X | R | Q | C | E | P},
+    {"UNALIAS", CmdUnset, X | R | Q},
+    {"UNSET", CmdUnset, X | R | Q},
+    {"Y", CmdY, X | R | Q | C},
 };
 
 } // namespace

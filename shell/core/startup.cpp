@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/batch/batch_state.h"
+#include "shell/batch/frames.h"
 #include "shell/config/config.h"
 #include "shell/config/ini.h"
 #include "shell/console/screen.h"
@@ -22,6 +23,7 @@
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
+#include "shell/vars/lists.h"
 
 ShellState Shell{};
 
@@ -190,14 +192,6 @@ void ApplyWindowPlacement() {
     SetWindowPlacement(window, &wp);
 }
 
-void ShowBanner() {
-    PrintFormatted(Shell.Windows95 ? "\n%s   Win95 %s\n" : "\n%s   Windows NT %s\n", Shell.BannerText,
-                   Shell.OsVersionText);
-    char line[256];
-    PrintFormatted("%s", GetPackedMessage(21, line));
-    PutNewline();
-}
-
 struct StartupArguments {
     char* argv[MaxShellArguments + 1] = {};
     int argc = 0;
@@ -289,6 +283,7 @@ void ProcessSwitches(StartupArguments& args) {
 }
 
 void StartupSequence(StartupArguments& args) {
+    InstallBatchSupport();
     // 1-4: own path, locale, version, KERNEL32 entries, the REXX library.
     DWORD n = GetModuleFileNameA(nullptr, Shell.ProgramPath, MaxPath);
     if (n >= MaxPath) Shell.ProgramPath[MaxPath - 1] = '\0';
@@ -302,6 +297,7 @@ void StartupSequence(StartupArguments& args) {
     Batch.current = -1;
     Shell.LowestFrame = -1;
     BuildTexts();
+    InitMasterEnv(); // a failure is reported by CreateLists, which tries again
     ReenterCurrentDirectory();
     Shell.ProcessId = GetCurrentProcessId();
     const char boot = BootDriveCandidate();
@@ -330,6 +326,14 @@ void StartupSequence(StartupArguments& args) {
 }
 
 } // namespace
+
+void ShowBanner() {
+    PrintFormatted(Shell.Windows95 ? "\n%s   Win95 %s\n" : "\n%s   Windows NT %s\n", Shell.BannerText,
+                   Shell.OsVersionText);
+    char line[256];
+    PrintFormatted("%s", GetPackedMessage(21, line));
+    PutNewline();
+}
 
 const char* FileNamePart(const char* path) {
     const char* name = path;
@@ -402,6 +406,7 @@ void ShellMain() {
         LoadDefaultIni();
         Console::SetCursorShape(false);
         ReadLocale();
+        if (CreateLists() != 0) ExitProcess(2);
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();

@@ -1,0 +1,259 @@
+#include "shell/vars/set.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/config/config.h"
+#include "shell/core/breaks.h"
+#include "shell/core/shell_state.h"
+#include "shell/input/linereader.h"
+#include "shell/text/format.h"
+#include "shell/text/handles.h"
+#include "shell/text/messages.h"
+#include "shell/vars/lists.h"
+
+namespace {
+
+constexpr const char* SetUsage = "[/PR ?] name=value";
+constexpr const char* UnsetUsage = "[/Q] name...";
+constexpr uint32_t ErrInvalidParameter = 87;
+constexpr size_t ReadLineBufferSize = 2048; // lines read by /R: at most 2047 characters
+
+// Switch bits: bit n is the n-th letter of the command's allowed string.
+enum SetSwitches : uint32_t { SetMaster = 0x1, SetPause = 0x2, SetRead = 0x4 };   // "MPR"
+enum UnsetSwitches : uint32_t { UnsetMaster = 0x1, UnsetQuiet = 0x2 };            // "MQ"
+
+bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// True when the command word of `cmd` is `name` (case-insensitive).
+bool InvokedAs(const char* cmd, const char* name) {
+    size_t n = std::strlen(name);
+    for (size_t i = 0; i < n; ++i) {
+        if (UpperChar(cmd[i]) != name[i]) return false;
+    }
+    const char c = cmd[n];
+    return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+}
+
+// The end of the word at `p`: up to a delimiter, double quotes grouping.
+char* WordEnd(char* p) {
+    while (!IsDelimiter(*p)) {
+        if (*p == '"') {
+            ++p;
+            while (*p != '\0' && *p != '"') ++p;
+            if (*p == '"') ++p;
+        } else {
+            ++p;
+        }
+    }
+    return p;
+}
+
+char* SkipDelimiters(char* p) {
+    while (*p != '\0' && IsDelimiter(*p)) ++p;
+    return p;
+}
+
+// Take the leading switch words off `text`, setting bit n for the n-th letter of
+// `allowed`. A letter outside it is reported as an invalid parameter; returns false then.
+bool TakeSwitches(char* text, const char* allowed, uint32_t& mask) {
+    mask = 0;
+    while (text[0] == Config.SwitchChar && text[0] != '\0') {
+        char* p = text + 1;
+        char* end = p;
+        while (!IsDelimiter(*end) && *end != Config.SwitchChar) ++end;
+        for (; p < end; ++p) {
+            const char* hit = std::strchr(allowed, UpperChar(*p));
+            if (hit == nullptr) {
+                if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+                    std::string word(text, end);
+                    ReportError(ErrInvalidParameter, word.c_str());
+                    return false;
+                }
+                break; // any other character ends the word silently
+            }
+            mask |= 1u << (hit - allowed);
+        }
+        char* rest = (*end == Config.SwitchChar) ? end : SkipDelimiters(end);
+        std::memmove(text, rest, std::strlen(rest) + 1);
+    }
+    return true;
+}
+
+// Counts the screen rows a listing has written and pauses after each screenful when a
+// page length is set.
+struct ListingOutput {
+    int pageLength = 0;
+
+    void Line(const char* text) {
+        PutText(text);
+        PutNewline();
+    }
+};
+
+int ListEntries(const VarList& list, bool alias, ListingOutput& out) {
+    bool any = false;
+    for (char* e = list.start; e != nullptr && *e != '\0'; e = NextEntry(e)) {
+        if (*e == '=') continue;
+        out.Line(e);
+        any = true;
+    }
+    if (alias && !any) return ReportError(ErrNoAliases);
+    return 0;
+}
+
+// The file SET /R or ALIAS /R reads, registered so that a break closes it.
+class OpenDefinitionFile {
+  public:
+    explicit OpenDefinitionFile(const char* path) : handle_(HandleOpen(path, OpenRead)) {
+        if (handle_ >= 0) Transients.openFile = handle_;
+    }
+    ~OpenDefinitionFile() {
+        if (handle_ >= 0 && Transients.openFile == handle_) {
+            Transients.openFile = -1;
+            HandleClose(handle_);
+        }
+    }
+    OpenDefinitionFile(const OpenDefinitionFile&) = delete;
+    OpenDefinitionFile& operator=(const OpenDefinitionFile&) = delete;
+    int handle() const { return handle_; }
+
+  private:
+    int handle_;
+};
+
+// Store every definition of one file. Returns 0, or the first error's result.
+int ReadDefinitions(const char* name, VarList& (*target)()) {
+    char path[MaxPath + 1];
+    size_t n = 0;
+    for (const char* s = name; *s != '\0' && n < MaxPath; ++s) {
+        if (*s != '"') path[n++] = *s;
+    }
+    path[n] = '\0';
+    char full[MaxPath + 1];
+    DWORD got = GetFullPathNameA(path, sizeof full, full, nullptr);
+    const char* open = (got > 0 && got < sizeof full) ? full : path;
+
+    OpenDefinitionFile file(open);
+    if (file.handle() < 0) return ReportError(GetLastError(), path);
+    char line[ReadLineBufferSize];
+    size_t used = 0;
+    for (;;) {
+        const size_t room = ReadLineBufferSize - 1 - used;
+        if (room == 0 || ReadBatchLine(file.handle(), line + used, static_cast<int>(room), 0) == 0) {
+            // A full buffer ends a continued line; the end of the file drops it.
+            if (room != 0) break;
+        } else {
+            char* part = line + used;
+            char* text = part;
+            while (IsBlank(*text)) ++text;
+            if (text != part) std::memmove(part, text, std::strlen(text) + 1);
+            used += std::strlen(part);
+            if (used > 0 && line[used - 1] == Config.EscapeChar && used < ReadLineBufferSize - 1) {
+                line[--used] = '\0';
+                continue;
+            }
+        }
+        if (used > 0 && line[0] != ':') {
+            if (int result = SetVar(line, target())) return result;
+        }
+        used = 0;
+    }
+    return 0;
+}
+
+VarList& ProcessEnvironment() { return EnvList(); }
+VarList& MasterEnvironment() { return Lists.MasterEnv; }
+VarList& AliasTarget() { return Lists.AliasList; }
+
+// True when `text` holds a second word.
+bool HasSecondWord(char* text) { return *SkipDelimiters(WordEnd(text)) != '\0'; }
+
+} // namespace
+
+int CmdSet(int argc, char** argv) {
+    const bool environment = InvokedAs(argv[0], "SET");
+    RefreshEnvironment();
+    char empty[1] = "";
+    char* text = argc > 1 ? argv[1] : empty;
+    uint32_t switches = 0;
+    if (!TakeSwitches(text, "MPR", switches)) return ReportUsage(SetUsage);
+    const bool master = environment && (switches & SetMaster);
+    VarList& (*target)() = !environment ? AliasTarget : master ? MasterEnvironment : ProcessEnvironment;
+
+    ListingOutput out;
+
+    if (switches & SetRead) {
+        if (*text == '\0') return ReportUsage(SetUsage);
+        for (char* p = text; *p != '\0'; p = SkipDelimiters(p)) {
+            char* end = WordEnd(p);
+            std::string name(p, end);
+            p = end;
+            if (int result = ReadDefinitions(name.c_str(), target)) return result;
+        }
+        return 0;
+    }
+
+    if (*text == '\0') return ListEntries(target(), !environment, out);
+
+    if (std::strchr(text, '=') != nullptr || ((!environment || master) && HasSecondWord(text))) {
+        return SetVar(text, target());
+    }
+    const char* value = FindVar(text, target());
+    if (value == nullptr) return ReportError(environment ? ErrNotInEnvironment : ErrNotAlias, text);
+    out.Line(value);
+    return 0;
+}
+
+int CmdUnset(int argc, char** argv) {
+    const bool environment = InvokedAs(argv[0], "UNSET");
+    RefreshEnvironment();
+    if (argc < 2) return ReportUsage(UnsetUsage);
+    char* text = argv[1];
+    uint32_t switches = 0;
+    if (!TakeSwitches(text, "MQ", switches) || *text == '\0') return ReportUsage(UnsetUsage);
+    const bool master = environment && (switches & UnsetMaster);
+    VarList& (*target)() = !environment ? AliasTarget : master ? MasterEnvironment : ProcessEnvironment;
+
+    int result = 0;
+    for (char* p = text; *p != '\0'; p = SkipDelimiters(p)) {
+        char* end = WordEnd(p);
+        std::string name(p, end);
+        p = end;
+        if (name == "*") {
+            VarList& list = target();
+            if (IsProcessEnvironment(list)) {
+                // Names first, then deletions: the block is read afresh after each change.
+                std::vector<std::string> names;
+                for (char* e = list.start; *e != '\0'; e = NextEntry(e)) {
+                    if (*e == '=') continue;
+                    const char* eq = std::strchr(e, '=');
+                    names.emplace_back(e, eq ? static_cast<size_t>(eq - e) : std::strlen(e));
+                }
+                for (std::string& n : names) {
+                    if (SetVar(n.data(), target())) result = 2;
+                }
+            } else if (list.kind == ListAlias) {
+                ListLock lock;
+                ClearList(list);
+            } else {
+                ClearList(list);
+            }
+            break;
+        }
+        // A bare name: "a=b" names "a".
+        const size_t eq = name.find('=', 1);
+        if (eq != std::string::npos) name.resize(eq);
+        if (FindVar(name.c_str(), target()) == nullptr) {
+            result = 2;
+            if (!(switches & UnsetQuiet)) ReportError(environment ? ErrNotInEnvironment : ErrNotAlias, name.c_str());
+            continue;
+        }
+        if (SetVar(name.data(), target())) result = 2;
+    }
+    return result;
+}
