@@ -2,9 +2,12 @@
 // IFF skip state Batch.iffSkip: what the block filters of the executor read and what IFF,
 // ENDIFF, DO, LEAVE and ENDDO change.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "shell/batch/batch_state.h"
+#include "shell/config/config.h"
 
 /// Where each 4-bit counter of Batch.nesting starts.
 enum NestingCounter : uint32_t {
@@ -37,3 +40,16 @@ inline void LowerCounter(NestingCounter c) {
 
 /// True while a DO body is being skipped (a nested DO inside it, or the rest of a pass).
 inline bool DoBodySkipped() { return Counter(SkippedDoDepth) != 0 || Counter(DoLeaveCount) != 0; }
+
+/// The block filters' view of a command word: cut at the first character that cannot
+/// belong to a command name (the command separator and switch character as set now), at
+/// most 9 characters.
+inline void BlockFilterWord(const char* word, char (&name)[10]) {
+    size_t n = 0;
+    for (; word != nullptr && word[n] != '\0' && n < 9; ++n) {
+        const char c = word[n];
+        if (c == Config.CommandSep || c == Config.SwitchChar || std::strchr(".\"`\\+=:<>|%", c) != nullptr) break;
+        name[n] = c;
+    }
+    name[n] = '\0';
+}

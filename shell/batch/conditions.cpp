@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "shell/batch/copy_text.h"
 #include "shell/batch/labels.h"
 #include "shell/config/config.h"
 #include "shell/core/commands.h"
@@ -14,6 +15,7 @@
 #include "shell/core/shell_state.h"
 #include "shell/files/find.h"
 #include "shell/files/paths.h"
+#include "shell/files/selection.h"
 #include "shell/system/datetime.h"
 #include "shell/vars/escapes.h"
 #include "shell/vars/evaluator.h"
@@ -66,8 +68,7 @@ void TrimBlanks(char* text) {
 bool ReadWord(char* text, int n, Word& out) {
     const char* raw = RawWord(text, n);
     if (raw == nullptr) return false;
-    std::strncpy(out.text, raw, WordSize - 1);
-    out.text[WordSize - 1] = '\0';
+    CopyText(out.text, raw);
     if (ExecHooks.expandVariables(out.text, 0) != 0) return false;
     TranslateEscapes(out.text);
     TrimBlanks(out.text);
@@ -191,7 +192,7 @@ int Comparison(char* text, int& n, Word& left, bool haveRight, bool rightBeginsW
             char* pair = std::strstr(left.text, "==");
             if (pair == nullptr) return -1;
             *pair = '\0';
-            std::strcpy(rightOperand.text, pair + 2);
+            CopyText(rightOperand.text, pair + 2);
             haveRightOperand = true;
             n -= 1;
             opText = "==";
@@ -208,7 +209,7 @@ int Comparison(char* text, int& n, Word& left, bool haveRight, bool rightBeginsW
         const char* after = opText;
         while (*after == '=') ++after;
         if (!haveRightOperand && *after != '\0') {
-            std::strcpy(rightOperand.text, after);
+            CopyText(rightOperand.text, after);
             haveRightOperand = true;
         }
         if (opInLeft) {
@@ -217,7 +218,7 @@ int Comparison(char* text, int& n, Word& left, bool haveRight, bool rightBeginsW
         }
         op = Operator::Eq;
     } else if (EqualsNoCase(left.text, "errorlevel") && (IsDigit(opText[0]) || opText[0] == '+' || opText[0] == '-')) {
-        std::strcpy(rightOperand.text, opText);
+        CopyText(rightOperand.text, opText);
         haveRightOperand = true;
         op = Operator::Ge; // the old form: IF ERRORLEVEL n
     } else {
@@ -235,12 +236,12 @@ int Comparison(char* text, int& n, Word& left, bool haveRight, bool rightBeginsW
 bool Exists(const char* name) {
     if (*name == '\0') return false;
     std::array<char, MaxPath> full{};
-    std::strncpy(full.data(), name, MaxPathText);
+    CopyText(full, name);
     if (MakeFullPath(full, true) == nullptr) return false;
     FileEntry entry;
     std::array<char, MaxPath> spec = full;
-    if (FindFile(FindFirst, spec.data(), FindQuiet | FindSingle | FindNoPath | AttrHidden | AttrSystem | AttrDirectory,
-                 entry) != 0) {
+    constexpr uint32_t flags = uint32_t{FindQuiet | FindSingle | FindNoPath} | AttrHidden | AttrSystem | AttrDirectory;
+    if (FindFile(FindFirst, spec.data(), flags, entry) != 0) {
         return true;
     }
     // Drive roots and shares are found by no search, yet they exist.

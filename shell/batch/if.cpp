@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/batch/block_state.h"
+#include "shell/batch/copy_text.h"
 #include "shell/batch/conditions.h"
 #include "shell/config/config.h"
 #include "shell/core/exec_hooks.h"
@@ -20,18 +21,6 @@ constexpr const char* IffUsage = "[NOT] condition THEN & ... [ELSE[IFF] & ...] E
 
 // The executor asks this module about every command from the start of the program.
 [[maybe_unused]] const bool IffFilterInstalled = (ExecHooks.iffFilter = IffFilter, true);
-
-// The filter's view of a command word: cut at the first character that cannot belong to a
-// command name, at most 9 characters.
-void FilterName(const char* word, char (&name)[10]) {
-    size_t n = 0;
-    for (; word[n] != '\0' && n < 9; ++n) {
-        const char c = word[n];
-        if (c == Config.CommandSep || c == Config.SwitchChar || std::strchr(".\"`\\+=:<>|%", c) != nullptr) break;
-        name[n] = c;
-    }
-    name[n] = '\0';
-}
 
 // After "(group) ELSE command": with a true condition only the group runs, with a false
 // one only the command after ELSE. Returns the text to run (inside `text`), or nullptr for
@@ -62,8 +51,7 @@ int CmdIf(int argc, char** argv) {
     // The condition is read from a copy: expanding its words may run commands that reuse
     // the line buffer the arguments point into.
     char text[LineBufferSize];
-    std::strncpy(text, argv[1], LineBufferSize - 1);
-    text[LineBufferSize - 1] = '\0';
+    CopyText(text, argv[1]);
     int r = EvalCondition(text, ConditionThenCommand);
     if (r < 0 || *SkipBlanks(text) == '\0') return ReportUsage(usage);
 
@@ -88,7 +76,7 @@ int CmdIf(int argc, char** argv) {
 
 int IffFilter(const char* word, char* line) {
     char name[10];
-    FilterName(word != nullptr ? word : "", name);
+    BlockFilterWord(word, name);
     if (Counter(IffDepth) == 0 || DoBodySkipped()) return 0;
 
     if (EqualsNoCase(name, "endiff")) {

@@ -3,7 +3,10 @@
 #include "shell/batch/call.h"
 #include "shell/batch/delay.h"
 #include "shell/batch/echo.h"
+#include "shell/batch/if.h"
 #include "shell/batch/input.h"
+#include "shell/batch/labels.h"
+#include "shell/batch/loops.h"
 #include "shell/batch/pause.h"
 #include "shell/batch/setlocal.h"
 #include "shell/batch/shift.h"
@@ -33,21 +36,29 @@ CommandEntry Table[] = {
     {"DATE", CmdDate, X | R | Q | FlagE},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DIRS", CmdDirs, X | R | Q},
+    {"DO", CmdDo, Q | FlagG | B},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
     {"EXIT", CmdExit, X | R | Q},
+    {"FOR", CmdFor, FlagG | C},
+    {"GOSUB", CmdGosub, X | R | Q | T | B},
+    {"GOTO", CmdGoto, X | R | Q | B},
+    {"IF", CmdIf, FlagG},
+    {"IFF", CmdIf, FlagG},
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"MD", CmdMd, X | R | Q | E | P},
     {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"ON", CmdOn, FlagG | B},
     {"PAUSE", CmdPause, X | R | Q | C},
     {"POPD", CmdPopd, X | R | Q},
     {"PUSHD", CmdPushd, X | R | Q | T | P},
     {"QUIT", CmdCancel, X | R | Q},
     {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
+    {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
