@@ -275,6 +275,7 @@ TEST_F(RedirectTest, OutputTargetsAndTheirStreams) {
 }
 
 TEST_F(RedirectTest, StandardHandlesComeBackAsTheyWere) {
+    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     RedirSave save{};
     std::strcpy(buffer_, "cmd > a.txt 2> b.txt");
     ASSERT_EQ(SetupRedirection(buffer_, save), 0);
@@ -293,6 +294,34 @@ TEST_F(RedirectTest, StandardHandlesComeBackAsTheyWere) {
     // The targets are closed: nothing holds them open any more.
     EXPECT_TRUE(DeleteFileA(Path("a.txt").c_str()));
     EXPECT_TRUE(DeleteFileA(Path("b.txt").c_str()));
+}
+
+TEST_F(RedirectTest, HandleSharedByTwoDescriptorsStaysInheritable) {
+    // Output and error are often one handle; the one left in place must still reach children.
+    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetStdHandle(STD_ERROR_HANDLE, out_);
+    RedirSave save{};
+    std::strcpy(buffer_, "cmd 2> e.txt");
+    ASSERT_EQ(SetupRedirection(buffer_, save), 0);
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u);
+    int result = 0;
+    RestoreRedirection(save, &result);
+    EXPECT_EQ(GetStdHandle(STD_ERROR_HANDLE), out_);
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u);
+    // Both redirected: the handle is private while neither descriptor holds it.
+    std::strcpy(buffer_, "cmd >& all.txt");
+    ASSERT_EQ(SetupRedirection(buffer_, save), 0);
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+    RestoreRedirection(save, &result);
+    EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), out_);
+    EXPECT_EQ(GetStdHandle(STD_ERROR_HANDLE), out_);
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u);
+    SetStdHandle(STD_ERROR_HANDLE, err_);
 }
 
 TEST_F(RedirectTest, OutputBeforeInput) {
