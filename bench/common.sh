@@ -3,7 +3,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 kiv_install_packages
 kiv_build --target kiv >/dev/null
 kiv_wine_env
-wineserver -p
+kiv_wine_server
 KIV_EXE="$KIV_BUILD/bin/kiv.exe"
 BENCH_DIR=$(mktemp -d "$WINEPREFIX/drive_c/bench.XXXXXX")
 trap 'rm -rf "$BENCH_DIR"' EXIT

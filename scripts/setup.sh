@@ -42,3 +42,10 @@ kiv_wine_env() {
     wineserver -w
   fi
 }
+
+# A persistent wineserver for a run of many Windows processes, warmed up by one process
+# first: several processes starting together on a cold server can leave one of them hung.
+kiv_wine_server() {
+  wineserver -p
+  wine64 cmd.exe /c exit >/dev/null 2>&1 || true
+}

@@ -5,10 +5,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 constexpr uint32_t ConfigRecordMark = 0x4D4D;
 constexpr uint32_t StringAreaCapacity = 2048;
 constexpr uint32_t KeyMapCapacity = 64;
+constexpr uint32_t LogNameReserve = 260; // LogName and HistLogName keep this much room
 
 // The keystroke substitution table: the keys first, then their key-function codes.
 struct KeyMapTable {
@@ -109,6 +111,20 @@ extern ShellConfig Config;
 
 /// The value of a string directive (an offset into the string area), or nullptr when unset.
 const char* ConfigString(int32_t offset);
+const char* ConfigString(const ShellConfig& config, int32_t offset);
+
+/// Result of SetConfigString.
+enum ConfigStringResult : int {
+    ConfigStringDone = 0,
+    ConfigStringOverflow = 1, // "String area overflow": nothing changed
+};
+
+/// Store `value` in the string setting `field` (a string-offset field of `config`). The old
+/// value is removed (the values after it move down and every string field pointing behind
+/// it is decreased), then the new one is appended; an empty value leaves the field -1.
+/// LogName and HistLogName keep LogNameReserve bytes, so a later value of that size is
+/// written in place.
+int SetConfigString(ShellConfig& config, int32_t& field, std::string_view value);
 
 /// Fill the record with the directive table's defaults and the built-in key map entries.
 /// Points the record at this shell's own string area and key map.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "shell/batch/batch_state.h"
+#include "shell/core/rexx.h"
 #include "shell/core/shell_state.h"
 #include "shell/text/handles.h"
 
@@ -17,6 +18,7 @@ BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+        UnloadRexx();
         ExitProcess(0);
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:

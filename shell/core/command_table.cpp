@@ -1,6 +1,7 @@
 // The internal command table, sorted by name. A row joins when its command is built.
 #include "shell/batch/delay.h"
 #include "shell/batch/echo.h"
+#include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
 #include "shell/vars/set.h"
@@ -18,6 +19,7 @@ CommandEntry Table[] = {
     {"EXIT", CmdExit, X | R | Q},
     {"REM", CmdRem, X | R | Q | P},
     {"SET", CmdSet, X | R | Q | E},
+    {"SETDOS", CmdSetdos, X | R | Q | T},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
 };

@@ -1,12 +1,11 @@
 #include "shell/core/commands.h"
 
-#include <windows.h>
-
 #include <array>
 #include <cstring>
 
 #include "shell/batch/batch_state.h"
 #include "shell/config/config.h"
+#include "shell/console/screen.h"
 #include "shell/core/help.h"
 #include "shell/core/results.h"
 #include "shell/core/shell_state.h"
@@ -144,11 +143,8 @@ int InvokeHandler(char* cmdText, char* argText, CommandHandler handler, uint32_t
 }
 
 int CmdQuestion(int, char**) {
-    int columns = 80;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
-        columns = info.srWindow.Right - info.srWindow.Left + 1;
-    }
+    int columns = Console::BufferColumns();
+    if (columns <= 0) columns = 80; // no console: a standard-width screen
     int perLine = columns / 12;
     if (perLine < 1) perLine = 1;
     int n = 0;

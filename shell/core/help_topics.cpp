@@ -13,6 +13,8 @@ const HelpTopic Topics[] = {
     {"EXIT", "EXIT [code]", "Ends the shell with the exit code (default: the last exit code)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
     {"SET", "SET [/M /P /R file...] [name[=value]]", "Sets, shows or lists environment variables, or reads definitions from files."},
+    {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]",
+     "Shows or changes the special characters, expansion, editing and other run-time settings."},
     {"UNALIAS", "UNALIAS [/Q] name... | *", "Removes the named aliases, or all of them."},
     {"UNSET", "UNSET [/M /Q] name... | *", "Removes the named environment variables, or all of them."},
 };

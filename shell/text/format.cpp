@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "shell/console/screen.h"
 #include "shell/core/breaks.h"
 #include "shell/text/handles.h"
 #include "shell/text/text_state.h"
@@ -183,12 +184,6 @@ int FormatInto(char* buf, size_t size, const char* fmt, std::span<const FormatAr
     return static_cast<int>(out.len);
 }
 
-// Until the console layer writes coloured cells, coloured text is written plainly.
-int WriteAtCursor(int /*attribute*/, const char* text, int len) {
-    HandleWrite(1, text, static_cast<size_t>(len));
-    return len;
-}
-
 } // namespace
 
 void SetThousandsSeparator(char sep) { Text.thousandsSeparator = sep; }
@@ -211,7 +206,8 @@ int PrintColouredV(int attribute, const char* fmt, std::span<const FormatArg> ar
     PollBreak();
     char buf[ColouredBufferSize];
     int n = FormatInto(buf, sizeof buf, fmt, args);
-    return WriteAtCursor(attribute, buf, n);
+    Console::WriteAtCursor(attribute, std::string_view(buf, static_cast<size_t>(n)));
+    return n;
 }
 
 int PutText(std::string_view s) {

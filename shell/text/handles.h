@@ -30,7 +30,8 @@ int HandleClose(int h);
 int HandleWrite(int h, const void* data, size_t len);
 inline int HandleWrite(int h, std::string_view s) { return HandleWrite(h, s.data(), s.size()); }
 /// Read up to `len` bytes; in text mode a Ctrl+Z ends the data (it is not returned, and
-/// later reads return 0). Returns the count, 0 at the end, -1 on error.
+/// later reads of a file or pipe return 0; a console read only ends there, since the user
+/// may type on). Returns the count, 0 at the end, -1 on error.
 int HandleRead(int h, void* data, size_t len);
 /// Move the file pointer (origin 0 start, 1 current, 2 end); returns the new offset or -1.
 int64_t HandleSeek(int h, int64_t offset, int origin);

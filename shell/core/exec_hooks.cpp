@@ -1,0 +1,94 @@
+#include "shell/core/exec_hooks.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "shell/core/parser.h"
+#include "shell/core/shell_state.h"
+#include "shell/input/linereader.h"
+#include "shell/text/handles.h"
+#include "shell/text/messages.h"
+
+namespace {
+
+int FindNoAlias(char*) { return 0; }
+
+int LeaveVariablesUnexpanded(char*, int) { return 0; }
+
+int NoIffBlockOpen(const char*, char*) { return 0; }
+
+int NoDoBlockOpen(const char*) { return 0; }
+
+bool NoBatchFrameEnded() { return false; }
+
+int EndOfBatchFile(char* dest, int) {
+    *dest = '\0';
+    return 0;
+}
+
+// The shell's one line reader, as the main loop uses it for command lines. At the console
+// the count is the length of the text typed, so an empty line counts as nothing read.
+int ReadCommandLineInput(char* dest, int max) {
+    const int n = ReadBatchLine(0, dest, max, 0x001);
+    return (n > 0 && HandleIsDevice(0)) ? static_cast<int>(std::strlen(dest)) : n;
+}
+
+void NoHistoryList(const char*) {}
+
+void NoLogWriter(const char*, bool) {}
+
+int LeaveRedirectionInText(char*, RedirSave&) { return 0; }
+
+void NothingRedirected(RedirSave&, int*) {}
+
+int PipesUnavailable(RedirSave&, char*) { return ReportError(ERROR_NOT_SUPPORTED); }
+
+void NotAPipeChild(char*) {}
+
+int SelectDrive(char* cmd) {
+    char drive[3] = {cmd[0], ':', '\0'};
+    if (!SetCurrentDirectoryA(drive)) return ReportError(0, drive);
+    return 0;
+}
+
+int SetDirectoryFromWord(char* cmd) {
+    const char* word = FirstWord(cmd);
+    if (word == nullptr) return 0;
+    if (!SetCurrentDirectoryA(word)) return ReportError(0, word);
+    return 0;
+}
+
+int UnknownCommand(char*, const char* name) {
+    char upper[MaxPath + 1];
+    size_t n = 0;
+    for (; name != nullptr && name[n] != '\0' && n < MaxPath; ++n) {
+        char c = name[n];
+        upper[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    }
+    upper[n] = '\0';
+    return ReportError(ErrUnknownCommand, upper);
+}
+
+} // namespace
+
+ExecutorHooks ExecHooks = {
+    FindNoAlias,
+    LeaveVariablesUnexpanded,
+    NoIffBlockOpen,
+    NoDoBlockOpen,
+    NoBatchFrameEnded,
+    EndOfBatchFile,
+    ReadCommandLineInput,
+    NoHistoryList,
+    NoLogWriter,
+    LeaveRedirectionInText,
+    NothingRedirected,
+    PipesUnavailable,
+    NotAPipeChild,
+    SelectDrive,
+    SetDirectoryFromWord,
+    UnknownCommand,
+};
+
+ExecutorState Exec{};
