@@ -3,15 +3,10 @@
 #include <array>
 #include <climits>
 
+#include "shell/input/keycodes.h"
+
 namespace {
 
-// Key codes this translation produces by name.
-constexpr int32_t KeyBase = 256;        // extended codes are 256 + a scan-code number
-constexpr int32_t KeyEsc = 27;
-constexpr int32_t KeyShiftTab = 271;
-constexpr int32_t KeyCtrlTab = 404;
-constexpr int32_t KeyF11 = 389;
-constexpr int32_t KeyF12 = 390;
 constexpr int32_t CharCtrlC = 3;
 
 constexpr DWORD AltKeys = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
@@ -63,12 +58,12 @@ int KeypadDigit(unsigned scan) {
 }
 
 // Long digit runs stop growing instead of overflowing.
-int32_t AddDigit(int32_t number, int digit) {
+KeyCode AddDigit(KeyCode number, int digit) {
     if (number > (INT32_MAX - digit) / 10) return INT32_MAX;
     return number * 10 + digit;
 }
 
-KeyStep Key(int32_t code) { return {KeyStepKind::Key, code}; }
+KeyStep Key(KeyCode code) { return {KeyStepKind::Key, code}; }
 constexpr KeyStep NoKey{KeyStepKind::None, 0};
 
 } // namespace
@@ -84,7 +79,7 @@ int ModifierEntry(unsigned vk, int which) {
     }
 }
 
-KeyStep TranslateKeyEvent(const KEY_EVENT_RECORD& event, int32_t& altNumber) {
+KeyStep TranslateKeyEvent(const KEY_EVENT_RECORD& event, KeyCode& altNumber) {
     const DWORD state = event.dwControlKeyState;
     const bool alt = (state & AltKeys) != 0;
     const bool ctrl = (state & CtrlKeys) != 0;
@@ -92,7 +87,7 @@ KeyStep TranslateKeyEvent(const KEY_EVENT_RECORD& event, int32_t& altNumber) {
 
     if (!event.bKeyDown) {
         if (altNumber != 0 && !alt) {
-            int32_t code = altNumber;
+            KeyCode code = altNumber;
             altNumber = 0;
             return Key(code);
         }
@@ -115,7 +110,7 @@ KeyStep TranslateKeyEvent(const KEY_EVENT_RECORD& event, int32_t& altNumber) {
             // AltGr arrives as right Alt, or as left Ctrl with left Alt: its character stands.
             bool altGr = (state & RIGHT_ALT_PRESSED) ||
                          ((state & LEFT_CTRL_PRESSED) && (state & LEFT_ALT_PRESSED));
-            return Key(altGr ? c : KeyBase + static_cast<int32_t>(s));
+            return Key(altGr ? c : KeyExtended + static_cast<int32_t>(s));
         }
     } else if (c != 0) {
         if (v == VK_TAB && shift) return Key(KeyShiftTab);
@@ -149,8 +144,8 @@ KeyStep TranslateKeyEvent(const KEY_EVENT_RECORD& event, int32_t& altNumber) {
     } else if (v == VK_ESCAPE) {
         return Key(KeyEsc);
     }
-    if (entry != 0) return Key(KeyBase + entry);
+    if (entry != 0) return Key(KeyExtended + entry);
     if (v == VK_F11) return Key(KeyF11);
     if (v == VK_F12) return Key(KeyF12);
-    return Key(KeyBase + static_cast<int32_t>(s));
+    return Key(KeyExtended + static_cast<int32_t>(s));
 }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "shell/input/keycodes.h"
+
 /// What one key event means to the key reader.
 enum class KeyStepKind : uint8_t {
     None,       // nothing for the caller: read the next event
@@ -17,7 +19,7 @@ enum class KeyStepKind : uint8_t {
 
 struct KeyStep {
     KeyStepKind kind;
-    int32_t code;
+    KeyCode code; // for ToggleLock the virtual-key code
 };
 
 /// The modifier table entry (without the 256 offset) for virtual-key code `vk`, or 0.
@@ -27,4 +29,4 @@ int ModifierEntry(unsigned vk, int which);
 /// Translate one key event. `altNumber` is the Alt+keypad accumulator of the current read:
 /// keypad digits typed with Alt held add to it, and the key-up that follows the release of
 /// Alt delivers it as the code.
-KeyStep TranslateKeyEvent(const KEY_EVENT_RECORD& event, int32_t& altNumber);
+KeyStep TranslateKeyEvent(const KEY_EVENT_RECORD& event, KeyCode& altNumber);

@@ -14,7 +14,7 @@ namespace {
 // The console may report a held key once with a repeat count; the repeats are handed out
 // by the following reads.
 struct KeyReaderState {
-    int32_t repeatCode = 0;
+    KeyCode repeatCode = 0;
     unsigned repeatsLeft = 0;
 };
 KeyReaderState KeyReader;
@@ -36,27 +36,27 @@ void ToggleLockKey(int vk) {
     SetKeyboardState(keys);
 }
 
-int32_t ReadRedirectedByte() {
+KeyCode ReadRedirectedByte() {
     unsigned char b = 0;
-    return HandleRead(0, &b, 1) == 1 ? b : NoKeyCode;
+    return HandleRead(0, &b, 1) == 1 ? b : KeyNone;
 }
 
-int32_t ReadConsoleKey(HANDLE input) {
+KeyCode ReadConsoleKey(HANDLE input) {
     if (KeyReader.repeatsLeft > 0) {
         --KeyReader.repeatsLeft;
         return KeyReader.repeatCode;
     }
-    int32_t altNumber = 0;
+    KeyCode altNumber = 0;
     for (;;) {
         // With processed input the console takes Ctrl+C away and only tells the control
         // handler, so the wait wakes up now and then to act on a break recorded meanwhile.
         DWORD wait = WaitForSingleObject(input, BreakPollMilliseconds);
         PollBreak();
         if (wait == WAIT_TIMEOUT) continue;
-        if (wait != WAIT_OBJECT_0) return NoKeyCode;
+        if (wait != WAIT_OBJECT_0) return KeyNone;
         INPUT_RECORD record;
         DWORD count = 0;
-        if (!ReadConsoleInputA(input, &record, 1, &count)) return NoKeyCode;
+        if (!ReadConsoleInputA(input, &record, 1, &count)) return KeyNone;
         if (count == 0) continue;
         PollBreak();
         if (record.EventType != KEY_EVENT) continue;
@@ -81,7 +81,7 @@ int32_t ReadConsoleKey(HANDLE input) {
     }
 }
 
-int32_t UpperCaseKey(int32_t code) {
+KeyCode UpperCaseKey(KeyCode code) {
     if (code >= 'a' && code <= 'z') return code - 32;
     if (code > 127) {
         // The single-character form of CharUpperA returns the character in the low word.
@@ -99,9 +99,9 @@ bool StdInIsConsole() {
     return GetConsoleMode(StdInHandle(), &mode) != 0;
 }
 
-int32_t ReadKey(uint32_t flags) {
+KeyCode ReadKey(uint32_t flags) {
     PollBreak();
-    int32_t code;
+    KeyCode code;
     if (!(flags & KeyFromConsole) && !StdInIsConsole()) {
         code = ReadRedirectedByte();
     } else {
@@ -127,7 +127,7 @@ int KeyAvailable() {
         DWORD count = 0;
         if (!PeekConsoleInputA(input, &record, 1, &count) || count == 0) return 0;
         if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-            int32_t scratch = 0;
+            KeyCode scratch = 0;
             KeyStep step = TranslateKeyEvent(record.Event.KeyEvent, scratch);
             // A modifier or lock key pressed alone is no keystroke: ReadKey would pass over
             // it and wait, so it must not count as one here.

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/input/keycodes.h"
+
 /// Flag bits of ReadKey.
 enum ReadKeyFlags : uint32_t {
     KeyNoEcho = 0x10,      // do not echo a character key
@@ -13,12 +15,10 @@ enum ReadKeyFlags : uint32_t {
     KeyUpperCase = 0x200,  // upper-case a character key
 };
 
-/// No key: the end of redirected input, or the console could not be read.
-constexpr int32_t NoKeyCode = -1;
-
 /// Read one keystroke (ReadKeyFlags; other bits are ignored). Character keys give 1..255,
-/// keys without a character 256..511, an Alt+keypad number its value, -1 the end of input.
-int32_t ReadKey(uint32_t flags);
+/// keys without a character 256..511, an Alt+keypad number its value, and KeyNone the end
+/// of redirected input or a console that cannot be read.
+KeyCode ReadKey(uint32_t flags);
 
 /// 1 when a keystroke is waiting (always 1 when standard input is not a console), else 0.
 /// Never blocks; services a pending break first.

@@ -32,7 +32,7 @@ void Say(const char* fmt, int value) {
 int ReadLoop(uint32_t flags) {
     Say("ready %x\n", static_cast<int>(flags));
     for (;;) {
-        int32_t key = 0;
+        KeyCode key = 0;
         bool completed = RecoveryPoint([&] { key = ReadKey(flags); });
         if (!completed) {
             Shell.IgnoreBreak = 0;
@@ -40,7 +40,7 @@ int ReadLoop(uint32_t flags) {
             continue;
         }
         Say("\nkey %d\n", key);
-        if (key == 'q' || key == 'Q' || key == NoKeyCode) return 0;
+        if (key == 'q' || key == 'Q' || key == KeyNone) return 0;
     }
 }
 

@@ -11,14 +11,13 @@ screen_wait '^\[.*\]$' || exit 1
 
 send C-c
 screen_wait '\^C' || exit 1
-before=$(screen_count '^\[')
-[ "$before" -ge 2 ] || { echo "no new prompt after ^C"; screen_text; exit 1; }
+screen_wait_count '^\[' 2 || { echo "no new prompt after ^C"; exit 1; }
 
 send 'delay 60' Enter
 sleep 1
 start=$(date +%s)
 send C-c
-screen_wait '^\[.*\]$' 5 || exit 1
+screen_wait_count '^\[' 3 5 || exit 1
 # The prompt came back long before the delay would have ended.
 [ $(( $(date +%s) - start )) -lt 5 ] || { echo "break did not end DELAY"; exit 1; }
 [ "$(screen_count '\^C')" -ge 2 ] || { echo "missing ^C for the break in DELAY"; screen_text; exit 1; }

@@ -30,6 +30,18 @@ screen_wait() {
   return 1
 }
 
+# screen_wait_count PATTERN N [SECONDS]: wait until at least N screen lines match.
+screen_wait_count() {
+  local pattern=$1 want=$2 limit=${3:-20} i
+  for ((i = 0; i < limit * 10; i++)); do
+    [ "$(screen_text | grep -Ec -- "$pattern")" -ge "$want" ] && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for $want lines matching: $pattern" >&2
+  screen_text >&2
+  return 1
+}
+
 # screen_count PATTERN: how many screen lines match.
 screen_count() { screen_text | grep -Ec -- "$1"; }
 
