@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "shell/config/config.h"
+#include "shell/console/screen.h"
 #include "shell/core/breaks.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
+#include "shell/input/readkey.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -84,14 +86,29 @@ bool TakeSwitches(char* text, const char* allowed, uint32_t& mask) {
     return true;
 }
 
-// Counts the screen rows a listing has written and pauses after each screenful when a
-// page length is set.
+// Writes listing lines; with a page length it counts the screen rows they take and pauses
+// after each screenful, as the shell's paged listings do.
 struct ListingOutput {
-    int pageLength = 0;
+    int pageLength = 0; // rows per page; 0 never pauses
+    int columns = 80;
+    int rows = 0;
 
+    void StartPaging() {
+        pageLength = Console::WindowLastRow();
+        const int width = Console::BufferColumns();
+        if (width > 0) columns = width;
+    }
     void Line(const char* text) {
         PutText(text);
         PutNewline();
+        if (pageLength <= 0) return;
+        const size_t len = std::strlen(text);
+        rows += len == 0 ? 1 : static_cast<int>((len + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns));
+        if (rows < pageLength) return;
+        rows = 0;
+        if (!HandleIsDevice(1)) return;
+        PutText("Press ESC to quit or another key to continue...");
+        if (ReadKey(KeyNoEcho | KeyNewline) == KeyEsc) AbortCommand();
     }
 };
 
@@ -186,6 +203,7 @@ int CmdSet(int argc, char** argv) {
     VarList& (*target)() = !environment ? AliasTarget : master ? MasterEnvironment : ProcessEnvironment;
 
     ListingOutput out;
+    if (switches & SetPause) out.StartPaging();
 
     if (switches & SetRead) {
         if (*text == '\0') return ReportUsage(SetUsage);
