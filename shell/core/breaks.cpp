@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "shell/batch/batch_state.h"
+#include "shell/console/screen.h"
 #include "shell/core/rexx.h"
 #include "shell/core/shell_state.h"
 #include "shell/text/handles.h"
@@ -42,9 +43,7 @@ void PollBreak() {
 void ServiceBreak() {
     Shell.IgnoreBreak = 1;
     Batch.abort = (Batch.abort & ~static_cast<uint32_t>(AbortBreakPending) & ~0xFFu) | AbortCancel;
-    DWORD written = 0;
-    HANDLE out = static_cast<HANDLE>(Shell.ConOut);
-    if (out != nullptr && out != INVALID_HANDLE_VALUE) WriteConsoleA(out, "^C\r\n", 4, &written, nullptr);
+    Console::WriteConsoleText("^C\r\n");
     if (!BatchRunning()) {
         Batch.iffSkip = 0;
         Batch.nesting &= 0xFF000000u;

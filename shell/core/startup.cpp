@@ -8,6 +8,7 @@
 #include "shell/batch/batch_state.h"
 #include "shell/config/config.h"
 #include "shell/config/ini.h"
+#include "shell/console/screen.h"
 #include "shell/core/breaks.h"
 #include "shell/core/executor.h"
 #include "shell/core/exit.h"
@@ -307,6 +308,8 @@ void StartupSequence(StartupArguments& args) {
     const char boot = BootDriveCandidate();
     // 6: a pipe child takes over its parent's batch state.
     AdoptHandover();
+    // 7: the cursor shape of the editing mode.
+    Console::SetCursorShape(false);
     // 8: shell number and configuration.
     if (!AttachShellBlock(boot)) {
         ReportError(ERROR_NOT_ENOUGH_MEMORY);
@@ -398,6 +401,7 @@ void ShellMain() {
         StartupSequence(args);
         ProcessSwitches(args);
         LoadDefaultIni();
+        Console::SetCursorShape(false);
         ReadLocale();
         if (CreateLists() != 0) ExitProcess(2);
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();

@@ -1,6 +1,8 @@
 // Configuration end to end: INI files named with @file, //directive switches, SETDOS.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
 #include "support/run_kiv.h"
@@ -110,6 +112,24 @@ TEST(ConfigE2ETest, SetdosDisablesAnInternalCommand) {
     RunResult r = RunKiv("", WithInput("setdos /I-ECHO\r\necho hidden\r\nsetdos /I+ECHO\r\necho back\r\nexit\r\n"));
     EXPECT_EQ(r.out.find("hidden"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("back\r\n"), std::string::npos) << r.out;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConfigE2ETest, KivIniBesideTheProgramIsRead) {
+    // A copy of the shell in a directory of its own, with its KIV.INI beside it.
+    std::string dir = ScratchDir();
+    ASSERT_TRUE(CopyFileA((BinDir() + "kiv.exe").c_str(), (dir + "\\kiv.exe").c_str(), FALSE));
+    WriteFileBytes(dir + "\\KIV.INI", "PauseOnError=No\r\nEvalMax=3\r\nBogus=1\r\n");
+    RunOptions o;
+    o.cwd = dir;
+    RunResult r = RunProgram("\"" + dir + "\\kiv.exe\" /C setdos", o);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReportLine(r.out, "EVAL"), "EVAL=0.3") << r.out;
+    EXPECT_NE(r.err.find("Error on line 3 of "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("KIV.INI:\r\n  Invalid item name \"Bogus\""), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 //                      prints "waiting", reads that key ("key N"), then reads as above.
 //   keyprobe beep      waits for typed-ahead keys, sounds ErrorBeep (which drops them),
 //                      prints "avail N", then reads as above.
+//   keyprobe map FILE  loads the INI file into the configuration, then prints "map N M" for
+//                      each key read: the key and what the key map turns it into on the
+//                      command line; ends on q.
 //   keyprobe raw       prints the console's key events as they come (down, character,
 //                      virtual-key code, scan code, control-key state), for looking at what
 //                      a console delivers; ends on q.
@@ -19,7 +22,10 @@
 #include "shell/console/screen.h"
 #include "shell/console/sound.h"
 #include "shell/core/breaks.h"
+#include "shell/config/config.h"
+#include "shell/config/ini.h"
 #include "shell/core/shell_state.h"
+#include "shell/input/keymap.h"
 #include "shell/input/readkey.h"
 
 namespace {
@@ -78,6 +84,23 @@ int RawMode() {
     }
 }
 
+int MapMode(const char* iniFile) {
+    LoadDefaults(Config);
+    Config.PauseOnError = 0;
+    if (LoadIniFile(iniFile) != 0) {
+        Say("no ini%c\n", ' ');
+        return 1;
+    }
+    Say("mapped%c\n", ' ');
+    for (;;) {
+        KeyCode key = ReadKey(KeyNoEcho);
+        // Contexts 6: what the line editor asks for on the command line.
+        std::printf("map %d %d\n", key, TranslateKey(key, 6) & 0x7FFF);
+        std::fflush(stdout);
+        if (key == 'q' || key == KeyNone) return 0;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +114,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "avail") == 0) return AvailMode();
     if (argc > 1 && std::strcmp(argv[1], "beep") == 0) return BeepMode();
     if (argc > 1 && std::strcmp(argv[1], "raw") == 0) return RawMode();
+    if (argc > 2 && std::strcmp(argv[1], "map") == 0) return MapMode(argv[2]);
     uint32_t flags = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 16)) : KeyNoEcho;
     return ReadLoop(flags);
 }
