@@ -46,6 +46,6 @@ kiv_wine_env() {
 # A persistent wineserver for a run of many Windows processes, warmed up by one process
 # first: several processes starting together on a cold server can leave one of them hung.
 kiv_wine_server() {
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # already running for this prefix is fine
   wine64 cmd.exe /c exit >/dev/null 2>&1 || true
 }

@@ -18,6 +18,7 @@
 #include "shell/core/shell_block.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
+#include "shell/system/datetime.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -69,9 +70,9 @@ void StripEnclosingQuotes(char* text) {
 }
 
 void ReadLocale() {
-    char buf[8];
-    Shell.DecimalSeparator = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) > 1 ? buf[0] : '.';
-    Shell.ThousandsSeparator = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buf, sizeof buf) > 1 ? buf[0] : ',';
+    LoadLocale();
+    Shell.DecimalSeparator = CurrentLocale().decimalSeparator;
+    Shell.ThousandsSeparator = CurrentLocale().thousandsSeparator;
     SetThousandsSeparator(Shell.ThousandsSeparator);
 }
 
