@@ -39,7 +39,10 @@ std::string DriveDirectory(char letter) {
     const char spec[3] = {letter, ':', '\0'};
     char full[MAX_PATH + 1];
     DWORD n = GetFullPathNameA(spec, sizeof full, full, nullptr);
-    return (n == 0 || n >= sizeof full) ? std::string() : std::string(full, n);
+    if (n == 0 || n >= sizeof full) return std::string();
+    // Only a root keeps its backslash.
+    if (n > 3 && (full[n - 1] == '\\' || full[n - 1] == '/')) --n;
+    return std::string(full, n);
 }
 
 std::string Upper(std::string s) {
