@@ -4,26 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/shell_lines.h"
 #include "support/run_kiv.h"
 
 namespace {
-
-RunResult RunLines(const std::vector<std::string>& lines, const std::string& switches = "/LA") {
-    std::string input;
-    for (const std::string& l : lines) input += l + "\r\n";
-    input += "exit\r\n";
-    return RunKiv(switches, WithInput(input));
-}
-
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
-    size_t pos = 0;
-    for (const std::string& p : parts) {
-        size_t at = text.find(p, pos);
-        if (at == std::string::npos) return ::testing::AssertionFailure() << "missing \"" << p << "\" after offset " << pos << " in:\n" << text;
-        pos = at + p.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 TEST(ExpansionTest, PercentForms) {
     RunResult r = RunLines({"set KX=hello", "echo %%PATH%%", "echo [%KX] [%KX%] [%KX%%]", "echo ^%KX^%",
