@@ -49,6 +49,22 @@ char* ArgumentEnd(char* p) {
     return p;
 }
 
+bool TakeArgument(char*& p, char* word, int capacity) {
+    while (IsDelimiter(*p)) ++p;
+    if (*p == '\0' || capacity <= 0) return false;
+    char* end = ArgumentEnd(p);
+    const size_t n = std::min<size_t>(static_cast<size_t>(end - p), std::min(capacity - 1, 259));
+    std::memcpy(word, p, n);
+    word[n] = '\0';
+    p = end;
+    return true;
+}
+
+char* HandlerArguments(int argc, char** argv) {
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr) return nullptr;
+    return argv[1];
+}
+
 const char* ParseAttributeSwitch(const char* text) {
     if (*text == ':') ++text;
     for (;;) {
@@ -84,7 +100,10 @@ int ParseSwitches(char* line, const char* allowed, uint32_t& mask, bool leadingO
     mask = 0;
     if (line == nullptr) return 0;
     const bool acceptsAttributes = allowed != nullptr && allowed[0] == '*';
-    if (acceptsAttributes) Selection = FileSelectionState{};
+    if (acceptsAttributes) {
+        Selection.requiredAttributes = 0;
+        Selection.excludedAttributes = 0;
+    }
     const char sw = Config.SwitchChar ? Config.SwitchChar : '/';
     char* p = line;
     for (;;) {

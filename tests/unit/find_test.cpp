@@ -60,9 +60,9 @@ SYSTEMTIME LocalAt(int year, int month, int day, int hour, int minute) {
 // A date written in the country's order, as range switches read it.
 std::string CountryDate(int year, int month, int day) {
     char buf[32];
-    switch (CountryDateStyle().order) {
-    case DayMonthYear: snprintf(buf, sizeof buf, "%d-%d-%d", day, month, year); break;
-    case YearMonthDay: snprintf(buf, sizeof buf, "%d-%d-%d", year, month, day); break;
+    switch (CountryDateOrder()) {
+    case 1: snprintf(buf, sizeof buf, "%d-%d-%d", day, month, year); break;
+    case 2: snprintf(buf, sizeof buf, "%d-%d-%d", year, month, day); break;
     default: snprintf(buf, sizeof buf, "%d-%d-%d", month, day, year); break;
     }
     return buf;
@@ -354,6 +354,19 @@ TEST_F(FindFileTest, FileExistsAndIsDirectorySpec) {
             break;
         }
     }
+}
+
+TEST_F(FindFileTest, VolumeKindOfTheScratchDrive) {
+    // The scratch directory lies on a disk that keeps long names (NTFS here; FAT with long
+    // names or another file system elsewhere): never kind 0. The answer is kept per disk.
+    const uint16_t kind = VolumeKind(dir);
+    EXPECT_NE(kind, 0);
+    EXPECT_EQ(VolumeKind(dir.substr(0, 2)), kind);
+    FileEntry entry;
+    char spec[MaxPath];
+    std::strcpy(spec, Path("a.txt").c_str());
+    ASSERT_NE(FindFile(FindFirst, spec, 0x100, entry), 0);
+    EXPECT_EQ(entry.volumeKind, kind);
 }
 
 class CurrentDirectory : public FindFileTest {
