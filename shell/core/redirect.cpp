@@ -240,7 +240,10 @@ void ReduceDeviceName(const char* name, char (&out)[MaxPath]) {
 }
 
 bool IsReservedDeviceName(const char* bare) {
-    static const char* const names[] = {"NUL", "LPT1", "LPT2", "LPT3", "LPT4"};
+    // The system's own device names count even where they cannot be opened (a printer that
+    // is not there, CON in a process without a console): no file can take their names.
+    static const char* const names[] = {"NUL",  "LPT1", "LPT2", "LPT3", "LPT4", "CON",  "PRN",
+                                        "AUX",  "COM1", "COM2", "COM3", "COM4"};
     for (const char* d : names) {
         if (EqualsNoCase(bare, d)) return true;
     }

@@ -159,7 +159,7 @@ TEST(SharedListsTest, AliasDefinedInOneShellIsSeenByAnotherAtOnce) {
 TEST(SharedListsTest, SecondShellShowsItsNumberInThePrompt) {
     LiveShell first("");
     ASSERT_TRUE(first.started());
-    first.Send("set PROMPT=<$Z>");
+    first.Send("set PROMPT=^<$Z^>"); // escaped: SET takes redirections off its line
     first.Send("echo first-ready");
     ASSERT_TRUE(first.WaitFor("first-ready\r\n")) << first.Output();
     const std::string seen = first.Output();
