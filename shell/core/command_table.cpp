@@ -4,28 +4,45 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/directories.h"
+#include "shell/files/type.h"
 #include "shell/system/datetime.h"
 #include "shell/vars/set.h"
 
 namespace {
 
-constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, C = FlagC, E = FlagE, P = FlagP;
+constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = FlagC, B = FlagB, E = FlagE,
+                   P = FlagP, W = FlagW;
 
+// One row per line.
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
-    {"DATE", CmdDate, X | R | Q | FlagE},
+    {"CD", CmdCd, X | R | Q | E | P},
+    {"CDD", CmdCdd, X | R | Q | E | P},
+    {"CHDIR", CmdCd, X | R | Q | T | E | P},
+    {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"MD", CmdMd, X | R | Q | E | P},
+    {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"POPD", CmdPopd, X | R | Q},
+    {"PUSHD", CmdPushd, X | R | Q | T | P},
+    {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
+    {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
-    {"TIME", CmdTime, X | R | Q | FlagE},
+    {"TEE", CmdTee, X | R | Q | C},
+    {"TIME", CmdTime, X | R | Q | E},
     {"TIMER", CmdTimer, X | R | Q},
+    {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
+    {"Y", CmdY, X | R | Q | C},
 };
 
 } // namespace
