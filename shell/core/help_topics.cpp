@@ -31,6 +31,12 @@ const HelpTopic Topics[] = {
     {"UNALIAS", "UNALIAS [/Q] name... | *", "Removes the named aliases, or all of them."},
     {"UNSET", "UNSET [/M /Q] name... | *", "Removes the named environment variables, or all of them."},
     {"Y", "Y [file...]", "Copies standard input to standard output, then shows the files."},
+    {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]",
+     "Shows or changes the special characters, expansion, editing and other run-time settings."},
+    {"TIME", "TIME [hh:mm[:ss][a|p]]", "Shows the time and asks for a new one, or sets the time given."},
+    {"TIMER", "TIMER [/1 | /2 | /3] [/S] [ON]", "Starts or stops one of three stopwatches; /S shows a split time."},
+    {"UNALIAS", "UNALIAS [/Q] name... | *", "Removes the named aliases, or all of them."},
+    {"UNSET", "UNSET [/M /Q] name... | *", "Removes the named environment variables, or all of them."},
 };
 
 } // namespace
