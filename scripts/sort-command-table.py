@@ -9,8 +9,21 @@ root = Path(__file__).resolve().parent.parent
 
 
 def rows_of(text, pattern):
+    """Rows keyed by name; a row that runs over several lines is joined onto one."""
+    joined = []
+    pending = None
+    for line in text.splitlines():
+        if pending is not None:
+            pending += " " + line.strip()
+            if line.rstrip().endswith("},"):
+                joined.append(pending)
+                pending = None
+        elif re.match(r'^    \{"', line) and not line.rstrip().endswith("},"):
+            pending = line.rstrip()
+        else:
+            joined.append(line)
     rows = {}
-    for m in re.finditer(pattern, text, re.M):
+    for m in re.finditer(pattern, "\n".join(joined), re.M):
         rows.setdefault(m.group(1), m.group(0))
     return rows
 

@@ -43,10 +43,6 @@ CommandEntry Table[] = {
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
     {"Y", CmdY, X | R | Q | C},
-    {"TIME", CmdTime, X | R | Q | FlagE},
-    {"TIMER", CmdTimer, X | R | Q},
-    {"UNALIAS", CmdUnset, X | R | Q},
-    {"UNSET", CmdUnset, X | R | Q},
 };
 
 } // namespace

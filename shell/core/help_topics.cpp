@@ -24,6 +24,7 @@ const HelpTopic Topics[] = {
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
     {"RMDIR", "RMDIR [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
     {"SET", "SET [/M /P /R file...] [name[=value]]", "Sets, shows or lists environment variables, or reads definitions from files."},
+    {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]", "Shows or changes the special characters, expansion, editing and other run-time settings."},
     {"TEE", "TEE [/A] file...", "Copies standard input to standard output and to files (/A: appends)."},
     {"TIME", "TIME [hh:mm[:ss][a|p]]", "Shows the time and asks for a new one, or sets the time given."},
     {"TIMER", "TIMER [/1 | /2 | /3] [/S] [ON]", "Starts or stops one of three stopwatches; /S shows a split time."},
@@ -31,12 +32,6 @@ const HelpTopic Topics[] = {
     {"UNALIAS", "UNALIAS [/Q] name... | *", "Removes the named aliases, or all of them."},
     {"UNSET", "UNSET [/M /Q] name... | *", "Removes the named environment variables, or all of them."},
     {"Y", "Y [file...]", "Copies standard input to standard output, then shows the files."},
-    {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]",
-     "Shows or changes the special characters, expansion, editing and other run-time settings."},
-    {"TIME", "TIME [hh:mm[:ss][a|p]]", "Shows the time and asks for a new one, or sets the time given."},
-    {"TIMER", "TIMER [/1 | /2 | /3] [/S] [ON]", "Starts or stops one of three stopwatches; /S shows a split time."},
-    {"UNALIAS", "UNALIAS [/Q] name... | *", "Removes the named aliases, or all of them."},
-    {"UNSET", "UNSET [/M /Q] name... | *", "Removes the named environment variables, or all of them."},
 };
 
 } // namespace
