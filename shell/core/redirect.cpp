@@ -11,7 +11,6 @@
 #include "shell/core/pipes.h"
 #include "shell/core/results.h"
 #include "shell/files/paths.h"
-#include "shell/files/selection.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/lists.h"
@@ -24,10 +23,6 @@ constexpr char CtrlZ = 0x1A;
 
 // A saved slot for a standard descriptor that had no handle at all.
 void* const HadNoHandle = INVALID_HANDLE_VALUE;
-
-// File selection asks the same question about devices.
-[[maybe_unused]] const bool DeviceTestInstalled =
-    (SelectionHooks.isDeviceName = [](char* name) { return IsDeviceName(name) != 0; }, true);
 
 DWORD StdId(int d) { return static_cast<DWORD>(STD_INPUT_HANDLE) - static_cast<DWORD>(d); }
 
@@ -240,10 +235,9 @@ void ReduceDeviceName(const char* name, char (&out)[MaxPath]) {
 }
 
 bool IsReservedDeviceName(const char* bare) {
-    // The system's own device names count even where they cannot be opened (a printer that
-    // is not there, CON in a process without a console): no file can take their names.
-    static const char* const names[] = {"NUL",  "LPT1", "LPT2", "LPT3", "LPT4", "CON",  "PRN",
-                                        "AUX",  "COM1", "COM2", "COM3", "COM4"};
+    // The reserved names are devices even where they cannot be opened (CON without a console).
+    static const char* const names[] = {"NUL",  "LPT1", "LPT2", "LPT3", "LPT4", "CON",
+                                        "PRN",  "AUX",  "COM1", "COM2", "COM3", "COM4"};
     for (const char* d : names) {
         if (EqualsNoCase(bare, d)) return true;
     }
@@ -256,7 +250,11 @@ int IsDeviceName(char* name) {
     ReduceDeviceName(name, bare);
     bool device = IsReservedDeviceName(bare);
     if (!device && bare[0] != '\0') {
+        // CON opens only with an access right (it then is the console input or output).
         HANDLE h = CreateFileA(bare, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            h = CreateFileA(bare, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        }
         if (h != INVALID_HANDLE_VALUE) {
             device = GetFileType(h) == FILE_TYPE_CHAR;
             CloseHandle(h);

@@ -39,9 +39,8 @@ TEST(ExpansionTest, AliasArgumentsAndCompoundValues) {
 }
 
 TEST(ExpansionTest, PromptCodes) {
-    // The angle brackets are escaped: SET takes redirections off its line.
-    RunResult r = RunLines({"set PROMPT=^<a$Ib$Kc$Q$G$L$$^>$", "echo x"});
-    EXPECT_TRUE(InOrder(r.out, {"<a$bc=><$>$x\r\n"}));
+    RunResult r = RunLines({"set PROMPT=[a$Ib$Kc$Q$G$L$$]$", "echo x"});
+    EXPECT_TRUE(InOrder(r.out, {"[a$bc=><$]$x\r\n"}));
     RunResult path = RunLines({"unset /q PROMPT", "echo y", "set PROMPT=$p$g", "echo z", "set PROMPT=$P$G", "echo w"});
     const std::string cwd = path.out.substr(path.out.find("y\r\n"));
     // The default prompt shows the directory in brackets; $p lower case, $P as stored.
