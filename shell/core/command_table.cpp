@@ -21,9 +21,10 @@
 
 namespace {
 
-constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, P = FlagP;
-constexpr uint32_t B = FlagB, C = FlagC, E = FlagE;
+constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = FlagC, B = FlagB, E = FlagE,
+                   P = FlagP, W = FlagW;
 
+// One row per line.
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
@@ -33,25 +34,25 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
-    {"DATE", CmdDate, X | R | Q | FlagE},
+    {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DIRS", CmdDirs, X | R | Q},
-    {"DO", CmdDo, Q | FlagG | B},
+    {"DO", CmdDo, Q | G | B},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
     {"EXIT", CmdExit, X | R | Q},
-    {"FOR", CmdFor, FlagG | C},
+    {"FOR", CmdFor, G | C},
     {"GOSUB", CmdGosub, X | R | Q | T | B},
     {"GOTO", CmdGoto, X | R | Q | B},
-    {"IF", CmdIf, FlagG},
-    {"IFF", CmdIf, FlagG},
+    {"IF", CmdIf, G},
+    {"IFF", CmdIf, G},
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"MD", CmdMd, X | R | Q | E | P},
     {"MKDIR", CmdMd, X | R | Q | E | P},
-    {"ON", CmdOn, FlagG | B},
+    {"ON", CmdOn, G | B},
     {"PAUSE", CmdPause, X | R | Q | C},
     {"POPD", CmdPopd, X | R | Q},
     {"PUSHD", CmdPushd, X | R | Q | T | P},
@@ -66,7 +67,7 @@ CommandEntry Table[] = {
     {"SHIFT", CmdShift, X | R | Q | B},
     {"TEE", CmdTee, X | R | Q | C},
     {"TEXT", CmdText, X | R | Q | B},
-    {"TIME", CmdTime, X | R | Q | FlagE},
+    {"TIME", CmdTime, X | R | Q | E},
     {"TIMER", CmdTimer, X | R | Q},
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
