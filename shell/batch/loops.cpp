@@ -79,6 +79,12 @@ class DoScope {
     uint32_t saved_;
 };
 
+// The DO usage after the body has run other commands: the message names DO again.
+int DoUsageReport() {
+    CopyText(Shell.CurrentCommand, "DO");
+    return ReportUsage(DoUsage);
+}
+
 // The condition of WHILE and UNTIL, read afresh each time from its text.
 int TestCondition(const std::string& condition) {
     char text[LineBufferSize];
@@ -279,7 +285,7 @@ int CmdDo(int argc, char** argv) {
             break;
         case DoForm::While: {
             const int c = TestCondition(header.condition);
-            if (c < 0) return ReportUsage(DoUsage);
+            if (c < 0) return DoUsageReport();
             if (c == 0) RaiseCounter(DoLeaveCount);
             break;
         }
@@ -303,12 +309,12 @@ int CmdDo(int argc, char** argv) {
         }
         if (!pass.ended) {
             // The body ran to the end of the file: the loop has no ENDDO.
-            result = ReportUsage(DoUsage);
+            result = DoUsageReport();
             break;
         }
         if (header.form == DoForm::Until) {
             const int c = TestCondition(header.condition);
-            if (c < 0) return ReportUsage(DoUsage);
+            if (c < 0) return DoUsageReport();
             if (c == 1) {
                 RaiseCounter(DoLeaveCount);
                 rewind();
