@@ -248,8 +248,9 @@ int CmdDo(int argc, char** argv) {
     const int32_t blockOffset = frame->offset;
     const int32_t blockLine = frame->line;
     const int32_t gosubDepth = frame->gosubDepth;
+    // Four bits count the active loops: a sixteenth would lose them all.
+    if (Counter(DoDepth) == NestingCounterMax) return ReportError(ErrStackOverflow);
     RaiseCounter(DoDepth);
-    if (Counter(DoDepth) == 0) return ResultOk; // a sixteenth nested loop: the counter is full
     const uint32_t blockNesting = SaveNestingWord();
 
     int64_t count = header.count;

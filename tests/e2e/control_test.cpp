@@ -92,6 +92,14 @@ const BatchCase ControlCases[] = {
     {"iff on one line", "@echo off\niff 1==1 then & echo a & else & echo b & endiff & echo c\n"
                         "iff 1==2 then & echo d & else echo e & endiff\n",
      "a\nc\ne\n", ""},
+    {"islabel leaves the position alone",
+     "@echo off\nif islabel sub echo has sub\nif not islabel nosuch echo no nosuch\necho next\nquit\n:sub\n",
+     "has sub\nno nosuch\nnext\n", ""},
+    {"a sixteenth nested iff is refused",
+     "@echo off\niff 1==1 then\niff 1==1 then\niff 1==1 then\niff 1==1 then\niff 1==1 then\niff 1==1 then\n"
+     "iff 1==1 then\niff 1==1 then\niff 1==1 then\niff 1==1 then\niff 1==1 then\niff 1==1 then\niff 1==1 then\n"
+     "iff 1==1 then\niff 1==1 then\niff 1==1 then\necho inside\n",
+     "inside\n", "stack overflow"},
     {"iff with the command after then", "@echo off\niff 1==1 then echo a\nelse\necho b\nendiff\necho c\n", "a\nc\n",
      ""},
     {"endiff ends a skipped else", "@echo off\niff 1==1 then\necho a\nelse\necho b\nendiff\necho c\n", "a\nc\n", ""},
@@ -139,6 +147,8 @@ const BatchCase ControlCases[] = {
      "inner\nouter\n", ""},
     {"longer names are ordinary variables", "@echo off\nfor %item in (x y) echo %item\necho [%item]\n", "x\ny\n[]\n", ""},
     {"for usage", "@echo off\nfor %c of (a) echo\necho next\n", "next\n", "Usage : FOR"},
+    {"an error handler takes over from inside for",
+     "@echo off\non error echo handled\nfor %c in (a b) nosuch%c\necho next\n", "handled\nnext\n", ""},
     {"goto inside for ends the loop", "@echo off\nfor %c in (a b c) goto out\necho skipped\n:out\necho out\n", "out\n",
      ""},
 };
@@ -206,6 +216,28 @@ TEST(ControlEndToEnd, IncludeListsAndDirectoriesInFileSets) {
     // The value keeps the pattern's directory part.
     r = RunKiv("/C for %f in (" + dir + "\\*.dat) echo %f", options);
     EXPECT_EQ(r.out, dir + "\\c.dat\r\n");
+}
+
+TEST(ControlEndToEnd, ForSwitchesForDirectoriesAndRanges) {
+    const std::string dir = ScratchDir();
+    CreateDirectoryA((dir + "\\sub").c_str(), nullptr);
+    WriteFileBytes(dir + "\\small.txt", std::string(10, 'x'));
+    WriteFileBytes(dir + "\\big.txt", std::string(3000, 'x'));
+    RunOptions options;
+    options.cwd = dir;
+    // /A:D selects directories, "." and ".." among them; /H passes those two over.
+    RunResult r = RunKiv("/C for /a:d /h %f in (*) echo [%f]", options);
+    EXPECT_EQ(r.out, "[sub]\r\n");
+    r = RunKiv("/C for /a:d %f in (*) echo [%f]", options);
+    EXPECT_NE(r.out.find("[..]\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[sub]\r\n"), std::string::npos) << r.out;
+    // A size range: 1K and more.
+    r = RunKiv("/C for /[s1K] %f in (*.txt) echo %f", options);
+    EXPECT_EQ(r.out, "big.txt\r\n");
+    // An unknown switch reports the usage.
+    r = RunKiv("/C for /x %f in (*.txt) echo %f", options);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage : FOR [/A[:-rhsda] /D /H] %var IN (set) DO ... [args]"), std::string::npos) << r.err;
 }
 
 TEST(ControlEndToEnd, AtThePrompt) {
