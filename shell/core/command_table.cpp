@@ -4,6 +4,7 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
 #include "shell/system/datetime.h"
@@ -23,6 +24,7 @@ CommandEntry Table[] = {
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},

@@ -12,6 +12,7 @@ const HelpTopic Topics[] = {
     {"CHDIR", "CHDIR [d:][path | -]", "Changes the current directory of a drive, or shows it."},
     {"DATE", "DATE [date]", "Shows the date and asks for a new one, or sets the date given (in the country's order)."},
     {"DELAY", "DELAY [seconds]", "Waits the number of seconds (default 1); Ctrl+C ends the wait."},
+    {"DIR", "DIR [/A:-rhsda /O:-deginrsu /T:acw /124BDEFHIJKLMNPRSTUVXWZ] [d:][path]name...", "Lists files and directories, sorted, in columns, with totals (/S: subdirectories too)."},
     {"DIRS", "DIRS", "Lists the directory stack, oldest first."},
     {"ECHO", "ECHO [ON | OFF | text]", "Shows the text, or switches command echoing on or off."},
     {"ECHOS", "ECHOS text", "Shows the text without a line end."},
