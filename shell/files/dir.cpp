@@ -568,7 +568,7 @@ void BuildLongLine(const DirListEntry& e, int columns, int nameWidth, char* line
 // Print a short-layout line, wrapping a long description under column 39.
 void PrintWrapped(char* line, int colour) {
     const int width = DirOpts.screenWidth;
-    if ((DirOpts.flags & DirCutDesc) || !DirOpts.colourAllowed || static_cast<int>(std::strlen(line)) < width) {
+    if ((DirOpts.flags & DirCutDesc) || width < 53 || static_cast<int>(std::strlen(line)) < width) {
         PrintLine(line, colour);
         return;
     }
@@ -878,27 +878,32 @@ int DirCommand(char* args) {
     DirRun run;
     int result = 0;
     const bool finished = RecoveryPoint([&] {
-        std::string pending;
-        bool havePending = false;
+        std::vector<std::string> words;
         PathBuffer word{};
-        auto listPending = [&] {
+        for (char* p = args; p != nullptr && TakeArgument(p, word.data(), static_cast<int>(word.size()));)
+            words.emplace_back(word.data());
+        auto list = [&](const char* spec) {
             if ((DirOpts.flags & DirRecurse) && (DirOpts.flags & DirBare)) DirOpts.flags |= DirFullPath;
             if (DirOpts.paging && Paging.pageLength == 0) PageByScreen();
-            if (ListArgument(havePending ? pending.c_str() : "*.*", run) != 0) result = 2;
+            if (ListArgument(spec, run) != 0) result = 2;
         };
-        for (char* p = args; p != nullptr && TakeArgument(p, word.data(), static_cast<int>(word.size()));) {
-            if (word[0] == sw) {
-                if (ReadSwitchWord(word.data() + 1) != 0) {
+        // A file argument followed by another is listed at once; the last one waits for
+        // the switches after it.
+        const char* last = "*.*";
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (words[i][0] == sw) {
+                if (ReadSwitchWord(words[i].c_str() + 1) != 0) {
                     result = 2;
                     return;
                 }
                 continue;
             }
-            if (havePending) listPending();
-            pending = word.data();
-            havePending = true;
+            bool another = false;
+            for (size_t j = i + 1; j < words.size() && !another; ++j) another = words[j][0] != sw;
+            if (another) list(words[i].c_str());
+            else last = words[i].c_str();
         }
-        listPending();
+        list(last);
     });
     CloseSharedSearch();
     if (!finished) return ResultBreak;
