@@ -416,7 +416,7 @@ int ReadDirListing(uint32_t kinds, const char* specIn, DirListing& listing, bool
         if (!(DirOpts.flags & DirRecurse)) ReportError(2, specIn);
         return 0;
     }
-    if (loadDescriptions && (!longLayout || DirOpts.descFilter[0] != '\0')) {
+    if (loadDescriptions && (!longLayout || (DirOpts.flags & DirShortNames) || DirOpts.descFilter[0] != '\0')) {
         auto table = ReadDirectoryDescriptions(PathPart(specIn));
         int room = -1;
         if ((DirOpts.flags & DirCutDesc) && DirOpts.colourAllowed) {
@@ -532,13 +532,13 @@ void BuildShortLine(const DirListEntry& e, int columns, char* line, size_t& len)
     }
 }
 
-void BuildLongLine(const DirListEntry& e, int columns, int nameWidth, char* line, size_t& len) {
+void BuildLongLine(const DirListEntry& e, int columns, int nameWidth, bool namesOnly, char* line, size_t& len) {
     const bool isDir = (e.attributes & AttrDirectory) != 0;
     if (DirOpts.flags & DirBare) {
         AppendText(line, len, e.longName);
         return;
     }
-    if (columns == 1) {
+    if (columns == 1 && !namesOnly) {
         const char tsep = CurrentLocale().timeSeparator;
         if (e.date != 0 || e.time != 0) {
             std::array<char, 16> d{};
@@ -584,6 +584,7 @@ void PrintWrapped(char* line, int colour) {
 }
 
 void PrintEntry(const DirListEntry& e, const char* spec, int columns, int nameWidth, const DirRun& run) {
+    const bool namesOnly = nameWidth > 2; // several columns asked for, or names one per line
     char line[LineSize];
     line[0] = '\0';
     size_t len = 0;
@@ -599,7 +600,7 @@ void PrintEntry(const DirListEntry& e, const char* spec, int columns, int nameWi
             return;
         }
     } else {
-        BuildLongLine(e, columns, nameWidth, line, len);
+        BuildLongLine(e, columns, nameWidth, namesOnly, line, len);
     }
     PrintLine(line, e.colour);
 }
@@ -631,9 +632,7 @@ void PrintListing(DirListing& listing, const char* spec, DirRun& run, Totals& he
             nameWidth = width / columns - 2;
         }
     }
-    const bool multi = columns > 1 || nameWidth > 2;
     const char* separator = !ShortPrint(run) ? "  " : (columns >= 5 ? "  " : "   ");
-    const int rowColumns = nameWidth > 2 && columns == 1 ? 1 : columns;
     const bool printing = !(DirOpts.flags & DirTotalsOnly);
     const uint64_t cluster = run.drive.clusterSize;
     for (const auto& e : entries) {
@@ -646,8 +645,7 @@ void PrintListing(DirListing& listing, const char* spec, DirRun& run, Totals& he
         }
     }
     if (!printing) return;
-    const int lineColumns = multi ? (columns == 1 && nameWidth > 2 ? 1 : columns) : 1;
-    (void)rowColumns;
+    const int lineColumns = columns;
     long s = 0;
     while (s < count) {
         long e = count;
@@ -791,9 +789,7 @@ int ListArgument(const char* arg, DirRun& run) {
     }
     run.drive.volumeKind = VolumeKind(spec.data());
     run.longLayout = (DirOpts.flags & DirLongNames) || run.drive.volumeKind != 0;
-    const uint64_t filesBefore = run.total.files + run.total.dirs;
     ListDirectory(spec.data(), run, false);
-    (void)filesBefore;
     if (!(DirOpts.flags & DirNoFooter) && haveFree && run.drive.clusterSize != 0) {
         PrintFormatted("%14s bytes free", DirNumber(freeBytes, true));
         DirNewline();
