@@ -23,6 +23,7 @@
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/expand.h"
+#include "shell/vars/functions.h"
 #include "shell/vars/lists.h"
 
 ShellState Shell{};
@@ -410,6 +411,7 @@ void ShellMain() {
         ReadLocale();
         if (CreateLists() != 0) ExitProcess(2);
         InstallExpansion();
+        InstallVariableFunctions();
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();
