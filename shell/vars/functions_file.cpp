@@ -253,14 +253,14 @@ int FnAttrib(FunctionCall& call) {
     TakeField(p, option, sizeof option);
     uint32_t wanted = 0;
     for (const char* l = letters; *l != '\0'; ++l) {
+        if (*l == '_') continue;
         switch (*l | 0x20) {
         case 'r': wanted |= AttrReadOnly; break;
         case 'h': wanted |= AttrHidden; break;
         case 's': wanted |= AttrSystem; break;
         case 'd': wanted |= AttrDirectory; break;
         case 'a': wanted |= AttrArchive; break;
-        case 'n':
-        case '_': break;
+        case 'n': break;
         default: return FnInvalidParameter;
         }
     }
