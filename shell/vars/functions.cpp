@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "shell/system/datetime.h"
 #include "shell/text/format.h"
@@ -362,6 +363,12 @@ int CallFunction(const char* name, char* buffer) {
 }
 
 bool IsFunctionName(const char* name) { return FindEntry(name) != nullptr; }
+
+const char* FunctionTableName(size_t n, bool* callable) {
+    if (n >= std::size(Table)) return nullptr;
+    if (callable != nullptr) *callable = Table[n].routine != nullptr;
+    return Table[n].name;
+}
 
 void InstallVariableFunctions() {
     ExpandHooks.internalVariable = InternalVariable;

@@ -45,6 +45,9 @@ int CallFunction(const char* name, char* buffer);
 
 /// True when `name` is in the function table (with or without a routine).
 bool IsFunctionName(const char* name);
+/// The n-th name of the function table (from 0, upper case), or nullptr past its end;
+/// `callable` (when given) tells whether the name has a function.
+const char* FunctionTableName(size_t n, bool* callable = nullptr);
 
 /// Point variable expansion at the internal variables and the variable functions.
 void InstallVariableFunctions();

@@ -7,6 +7,7 @@
 #endif
 
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -381,6 +382,12 @@ const char* InternalVariable(char* buffer) {
 }
 
 bool IsInternalVariableName(const char* name) { return name != nullptr && FindEntry(name) != nullptr; }
+
+const char* InternalVariableTableName(size_t n, bool* hasValue) {
+    if (n >= std::size(Table)) return nullptr;
+    if (hasValue != nullptr) *hasValue = Table[n].routine != nullptr;
+    return Table[n].name;
+}
 
 unsigned DayOfYear(unsigned year, unsigned month, unsigned day) {
     unsigned total = day;

@@ -26,6 +26,9 @@ const char* InternalVariable(char* buffer);
 
 /// True when `name` (without its "_") is in the table, with or without a value.
 bool IsInternalVariableName(const char* name);
+/// The n-th name of the table (from 0, without its "_"), or nullptr past its end;
+/// `hasValue` (when given) tells whether the name yields a value.
+const char* InternalVariableTableName(size_t n, bool* hasValue = nullptr);
 
 /// The day of the year, 1 for 1 January; February has 29 days in every year divisible by 4.
 unsigned DayOfYear(unsigned year, unsigned month, unsigned day);
