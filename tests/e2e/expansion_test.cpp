@@ -4,26 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/shell_lines.h"
 #include "support/run_kiv.h"
 
 namespace {
-
-RunResult RunLines(const std::vector<std::string>& lines, const std::string& switches = "/LA") {
-    std::string input;
-    for (const std::string& l : lines) input += l + "\r\n";
-    input += "exit\r\n";
-    return RunKiv(switches, WithInput(input));
-}
-
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
-    size_t pos = 0;
-    for (const std::string& p : parts) {
-        size_t at = text.find(p, pos);
-        if (at == std::string::npos) return ::testing::AssertionFailure() << "missing \"" << p << "\" after offset " << pos << " in:\n" << text;
-        pos = at + p.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 TEST(ExpansionTest, PercentForms) {
     RunResult r = RunLines({"set KX=hello", "echo %%PATH%%", "echo [%KX] [%KX%] [%KX%%]", "echo ^%KX^%",
@@ -55,8 +39,8 @@ TEST(ExpansionTest, AliasArgumentsAndCompoundValues) {
 }
 
 TEST(ExpansionTest, PromptCodes) {
-    RunResult r = RunLines({"set PROMPT=<a$Ib$Kc$Q$G$L$$>$", "echo x"});
-    EXPECT_TRUE(InOrder(r.out, {"<a$bc=><$>$x\r\n"}));
+    RunResult r = RunLines({"set PROMPT=[a$Ib$Kc$Q$G$L$$]$", "echo x"});
+    EXPECT_TRUE(InOrder(r.out, {"[a$bc=><$]$x\r\n"}));
     RunResult path = RunLines({"unset /q PROMPT", "echo y", "set PROMPT=$p$g", "echo z", "set PROMPT=$P$G", "echo w"});
     const std::string cwd = path.out.substr(path.out.find("y\r\n"));
     // The default prompt shows the directory in brackets; $p lower case, $P as stored.
