@@ -327,8 +327,9 @@ int SetSize(FunctionCall& call, uint64_t bytes, uint64_t divisor, bool grouped, 
 }
 
 void DriveRoot(const FunctionCall& call, char* out, size_t capacity) {
-    if (call.drive != 0) {
-        FormatToBuffer(std::span<char>(out, capacity), "%c:\\", call.drive);
+    const char drive = DriveOfCall(call);
+    if (drive != 0) {
+        FormatToBuffer(std::span<char>(out, capacity), "%c:\\", drive);
         return;
     }
     // A current directory on a network share: its root is \\server\share\.
@@ -358,7 +359,6 @@ int CallFunction(const char* name, char* buffer) {
     call.args[n] = '\0';
     call.result = buffer;
     SplitFirstArgument(call);
-    call.drive = DriveOfCall(call);
     return entry->routine(call);
 }
 

@@ -14,7 +14,6 @@ struct FunctionCall {
     char* result;                   // the caller's buffer: the result goes here
     char first[MaxPath + 1];        // the first argument (a word), at most 260 characters
     const char* afterFirst;         // the text after the first argument and one comma
-    char drive;                     // drive of the call (upper-case letter), 0 when none
 };
 
 using FunctionRoutine = int (*)(FunctionCall& call);
@@ -62,7 +61,9 @@ bool ReadSizeUnit(const char* unit, uint64_t& divisor, bool& grouped);
 /// Write `bytes` in the unit, rounded down or (with `roundUp`) up.
 int SetSize(FunctionCall& call, uint64_t bytes, uint64_t divisor, bool grouped, bool roundUp);
 
-/// The root of the drive of the call ("X:\"), or the current directory's UNC share root.
+/// The root of the drive of the call ("X:\"): the drive the first argument names (one
+/// letter, or a letter and a colon), else the current drive, else the current directory's
+/// UNC share root.
 void DriveRoot(const FunctionCall& call, char* out, size_t capacity);
 
 // ---- The families ----

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "function_test_support.h"
+#include "shell/batch/batch_state.h"
 #include "shell/core/breaks.h"
+#include "shell/core/shell_state.h"
 #include "shell/files/dates.h"
 #include "shell/text/handles.h"
 
@@ -183,6 +185,26 @@ TEST_F(FileFunctions, LineReadingClosesItsFileAndKeepsTheRegistration) {
     const int h = HandleOpen(Path("l.txt").c_str(), OpenRead);
     EXPECT_EQ(h, 3); // nothing was left open
     HandleClose(h);
+}
+
+TEST_F(FileFunctions, BreakWhileReadingLinesClosesTheFile) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "a line of text\r\n";
+    Dir().Write("big.txt", text);
+    const uint32_t savedAbort = Batch.abort;
+    Batch.abort |= AbortBreakPending;
+    char buffer[FunctionBufferSize] = "big.txt";
+    int code = 0;
+    bool finished = true;
+    CaptureStd(STD_OUTPUT_HANDLE, [&] { finished = RecoveryPoint([&] { code = CallFunction("lines", buffer); }); });
+    EXPECT_FALSE(finished) << code;
+    Batch.abort = savedAbort;
+    Shell.IgnoreBreak = 0;
+    EXPECT_EQ(Transients.openFile, -1);
+    const int h = HandleOpen(Path("big.txt").c_str(), OpenRead);
+    EXPECT_EQ(h, 3); // the unwinding closed it
+    HandleClose(h);
+    EXPECT_EQ(CallFn("lines", "big.txt").result, "19999");
 }
 
 TEST_F(FileFunctions, LongLinesAreCutNotSplit) {
