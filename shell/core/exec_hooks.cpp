@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "shell/core/parser.h"
+#include "shell/core/pipes.h"
+#include "shell/core/redirect.h"
+#include "shell/core/resolve.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
 #include "shell/text/handles.h"
@@ -38,14 +41,6 @@ void NoHistoryList(const char*) {}
 
 void NoLogWriter(const char*, bool) {}
 
-int LeaveRedirectionInText(char*, RedirSave&) { return 0; }
-
-void NothingRedirected(RedirSave&, int*) {}
-
-int PipesUnavailable(RedirSave&, char*) { return ReportError(ERROR_NOT_SUPPORTED); }
-
-void NotAPipeChild(char*) {}
-
 int SelectDrive(char* cmd) {
     char drive[3] = {cmd[0], ':', '\0'};
     if (!SetCurrentDirectoryA(drive)) return ReportError(0, drive);
@@ -57,17 +52,6 @@ int SetDirectoryFromWord(char* cmd) {
     if (word == nullptr) return 0;
     if (!SetCurrentDirectoryA(word)) return ReportError(0, word);
     return 0;
-}
-
-int UnknownCommand(char*, const char* name) {
-    char upper[MaxPath + 1];
-    size_t n = 0;
-    for (; name != nullptr && name[n] != '\0' && n < MaxPath; ++n) {
-        char c = name[n];
-        upper[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
-    upper[n] = '\0';
-    return ReportError(ErrUnknownCommand, upper);
 }
 
 } // namespace
@@ -82,13 +66,13 @@ ExecutorHooks ExecHooks = {
     ReadCommandLineInput,
     NoHistoryList,
     NoLogWriter,
-    LeaveRedirectionInText,
-    NothingRedirected,
-    PipesUnavailable,
-    NotAPipeChild,
+    SetupRedirection,
+    RestoreRedirection,
+    StartPipe,
+    HandBackRest,
     SelectDrive,
     SetDirectoryFromWord,
-    UnknownCommand,
+    RunExternal,
 };
 
 ExecutorState Exec{};

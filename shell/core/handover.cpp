@@ -29,6 +29,10 @@ void AdoptHandover() {
                     }
                     Shell.LowestFrame = Batch.current;
                 }
+                // The parent reads this area back as the rest of the line when this shell
+                // ends; a shell that ends without handing anything back (EXIT) leaves it empty
+                // rather than with the batch file's name and arguments.
+                std::memset(view + HandoverTextOffset, 0, HandoverTextSize);
                 Shell.HandoverView = view; // stays open: the child hands back its rest here
             } else {
                 CloseHandle(mapping);

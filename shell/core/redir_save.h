@@ -4,7 +4,9 @@
 #include <cstdint>
 
 struct RedirSave {
-    void* saved[10];     // per descriptor 0..9: a private copy of what it was, null = not redirected
+    void* saved[10];      // per descriptor 0..9: a private copy of what it was, null = not redirected
     uint32_t pipeChildId; // process id of the right side of a pipe, 0 = none
-    void* handover;      // the hand-over mapping created for a child shell, or null
+    void* handover;       // the hand-over mapping created for a child shell, or null
+    void* pipeChild;      // process handle of that right side (pipes can nest, so it is kept here)
+    uint16_t textModes;   // bit d: descriptor d was in text mode when it was saved
 };

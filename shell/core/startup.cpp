@@ -191,14 +191,6 @@ void ApplyWindowPlacement() {
     SetWindowPlacement(window, &wp);
 }
 
-void ShowBanner() {
-    PrintFormatted(Shell.Windows95 ? "\n%s   Win95 %s\n" : "\n%s   Windows NT %s\n", Shell.BannerText,
-                   Shell.OsVersionText);
-    char line[256];
-    PrintFormatted("%s", GetPackedMessage(21, line));
-    PutNewline();
-}
-
 struct StartupArguments {
     char* argv[MaxShellArguments + 1] = {};
     int argc = 0;
@@ -332,6 +324,14 @@ void StartupSequence(StartupArguments& args) {
 }
 
 } // namespace
+
+void ShowBanner() {
+    PrintFormatted(Shell.Windows95 ? "\n%s   Win95 %s\n" : "\n%s   Windows NT %s\n", Shell.BannerText,
+                   Shell.OsVersionText);
+    char line[256];
+    PrintFormatted("%s", GetPackedMessage(21, line));
+    PutNewline();
+}
 
 const char* FileNamePart(const char* path) {
     const char* name = path;

@@ -13,6 +13,8 @@ const char* FileNamePart(const char* path);
 /// The first word of `arg`: up to a blank, tab, comma or the end (quotes group), copied.
 void FirstArgumentWord(const char* arg, char* out, int capacity);
 
+/// Write the banner: the product and system version line and the second banner line.
+void ShowBanner();
 /// The whole life of the shell process: start-up, the initial command, the main loop, EXIT.
 [[noreturn]] void ShellMain();
 /// The main loop: prompt, read, execute, until redirected input ends.

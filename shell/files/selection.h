@@ -1,0 +1,30 @@
+// The file-selection engine's process-wide state: the attribute selection set by "/A:"
+// and the entry points of collaborators whose modules are still being built (variable
+// expansion for range switches, the key reader, the error beep, the device-name test).
+#pragma once
+#include <cstdint>
+
+// Attribute bits as the platform numbers them.
+enum FileAttributeBits : uint32_t {
+    AttrReadOnly = 0x01,
+    AttrHidden = 0x02,
+    AttrSystem = 0x04,
+    AttrDirectory = 0x10,
+    AttrArchive = 0x20,
+};
+
+struct FileSelectionState {
+    uint32_t requiredAttributes; // every bit must be set in a selected file
+    uint32_t excludedAttributes; // no bit may be set in a selected file
+};
+extern FileSelectionState Selection;
+
+// Collaborators reached through pointers until their modules are wired in; each has a
+// working fallback here so file selection is complete on its own.
+struct FileSelectionHooks {
+    int (*expandVariables)(char* text) = nullptr; // expand % forms in place; 0 or an error result
+    int (*readKey)(uint32_t flags) = nullptr;     // KeyCode or -1 at end of input
+    void (*errorBeep)() = nullptr;                // flush waiting keys and beep
+    bool (*isDeviceName)(char* name) = nullptr;   // true (and the bare device name) for devices
+};
+extern FileSelectionHooks SelectionHooks;

@@ -1,0 +1,4 @@
+// Test helper: ends with the exit code given as its first argument (0 without one).
+#include <cstdlib>
+
+int main(int argc, char** argv) { return argc > 1 ? std::atoi(argv[1]) : 0; }
