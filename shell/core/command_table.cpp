@@ -4,6 +4,8 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/directories.h"
+#include "shell/files/type.h"
 #include "shell/system/datetime.h"
 #include "shell/vars/set.h"
 
@@ -14,18 +16,31 @@ constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, C = FlagC, E = Fl
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
+    {"CD", CmdCd, X | R | Q | E | P},
+    {"CDD", CmdCdd, X | R | Q | E | P},
+    {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DATE", CmdDate, X | R | Q | FlagE},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"MD", CmdMd, X | R | Q | E | P},
+    {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"POPD", CmdPopd, X | R | Q},
+    {"PUSHD", CmdPushd, X | R | Q | T | P},
+    {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
+    {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
+    {"TEE", CmdTee, X | R | Q | C},
     {"TIME", CmdTime, X | R | Q | FlagE},
     {"TIMER", CmdTimer, X | R | Q},
+    {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
+    {"Y", CmdY, X | R | Q | C},
 };
 
 } // namespace

@@ -11,18 +11,17 @@
 
 namespace {
 
-constexpr uint32_t KeyNoEcho = 0x10;
-constexpr uint32_t KeyUpperCase = 0x200;
-
 bool IsConsole(int h) {
     DWORD mode = 0;
     HANDLE os = static_cast<HANDLE>(HandleOs(h));
-    return os != nullptr && GetConsoleMode(os, &mode) != 0;
+    return os != nullptr && GetFileType(os) == FILE_TYPE_CHAR && GetConsoleMode(os, &mode) != 0;
 }
 
+} // namespace
+
 // The key reader until the input module's ReadKey is wired in: a byte of redirected input,
-// or the character of the next key press at the console.
-int ReadAnswerKey(uint32_t flags) {
+// or the next key press at the console.
+int ReadPromptKey(uint32_t flags) {
     if (SelectionHooks.readKey != nullptr) return SelectionHooks.readKey(flags);
     PollBreak();
     int key = -1;
@@ -38,15 +37,28 @@ int ReadAnswerKey(uint32_t flags) {
             if (!ReadConsoleInputA(in, &rec, 1, &n) || n == 0) return -1;
             PollBreak();
             if (rec.EventType != KEY_EVENT || !rec.Event.KeyEvent.bKeyDown) continue;
-            const unsigned char c = static_cast<unsigned char>(rec.Event.KeyEvent.uChar.AsciiChar);
-            if (c == 0) continue;
-            key = c;
+            const KEY_EVENT_RECORD& k = rec.Event.KeyEvent;
+            const unsigned char c = static_cast<unsigned char>(k.uChar.AsciiChar);
+            if (c != 0) {
+                key = c;
+                break;
+            }
+            const WORD vk = k.wVirtualKeyCode;
+            if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL || vk == VK_NUMLOCK ||
+                vk == VK_SCROLL) {
+                continue;
+            }
+            key = 256 + k.wVirtualScanCode;
             break;
         }
     }
-    if ((flags & KeyUpperCase) && key < 256) key = UpperChar(static_cast<unsigned char>(key));
+    if ((flags & PromptKeyUpperCase) && key < 256) key = UpperChar(static_cast<unsigned char>(key));
+    if (!(flags & PromptKeyNoEcho) && key < 256) PutChar(1, key);
+    if (flags & PromptKeyNewline) FormatToHandle(1, "\n");
     return key;
 }
+
+namespace {
 
 void Beep() {
     if (SelectionHooks.errorBeep != nullptr) {
@@ -69,7 +81,7 @@ int AskYesNo(const char* question, bool allowRestAndEscape) {
     FormatToHandle(out, allowRestAndEscape ? "%s (Y/N/R)? " : "%s (Y/N)? ", question ? question : "");
     int key;
     for (;;) {
-        key = ReadAnswerKey(KeyNoEcho | KeyUpperCase);
+        key = ReadPromptKey(PromptKeyNoEcho | PromptKeyUpperCase);
         if (key == -1) break;
         const bool echoed = key >= 27 && key <= 254;
         if (echoed) PutChar(out, key);

@@ -100,9 +100,11 @@ int ExpandDotRuns(std::string_view text, bool longNames, std::span<char> out) {
     return static_cast<int>(o);
 }
 
+} // namespace
+
 // The device test until the redirection module provides it: the bare device names and
 // anything that opens as a character device.
-bool LooksLikeDevice(char* name) {
+bool NamesDevice(char* name) {
     if (SelectionHooks.isDeviceName != nullptr) return SelectionHooks.isDeviceName(name);
     std::string_view n(name);
     if (IsUncPath(n)) return false;
@@ -112,17 +114,32 @@ bool LooksLikeDevice(char* name) {
     CopyBounded(bare, n);
     static const char* const known[] = {"NUL", "CON", "PRN", "AUX", "LPT1", "LPT2", "LPT3", "LPT4",
                                         "COM1", "COM2", "COM3", "COM4", "CLOCK$", "CONIN$", "CONOUT$"};
+    bool device = false;
     for (const char* k : known) {
-        if (lstrcmpiA(bare.data(), k) == 0) return true;
+        if (lstrcmpiA(bare.data(), k) == 0) device = true;
     }
-    HANDLE h = CreateFileA(bare.data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const bool isChar = GetFileType(h) == FILE_TYPE_CHAR;
-    CloseHandle(h);
-    return isChar;
+    if (!device) {
+        HANDLE h = CreateFileA(bare.data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        device = GetFileType(h) == FILE_TYPE_CHAR;
+        CloseHandle(h);
+    }
+    if (device) std::memcpy(name, bare.data(), std::strlen(bare.data()) + 1);
+    return device;
 }
 
-} // namespace
+bool NamesPipe(const char* name) {
+    std::string_view n(name ? name : "");
+    if (IsUncPath(n)) {
+        const size_t next = n.find_first_of("\\/", 2);
+        n = next == std::string_view::npos ? std::string_view() : n.substr(next);
+    }
+    if (n.size() < 6 || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, n.data(), 5, "\\PIPE", 5) != CSTR_EQUAL ||
+        !IsPathSeparator(n[5])) {
+        return false;
+    }
+    return n.find_first_of("[?*") == std::string_view::npos;
+}
 
 size_t NamePosition(std::string_view path) {
     const size_t at = path.find_last_of("\\/:");
@@ -371,7 +388,7 @@ int IsDirectorySpec(const char* spec) {
     if (colon != std::string_view::npos && colon + 1 == len && len > 2) {
         std::array<char, MaxPath> name{};
         CopyBounded(name, f);
-        return LooksLikeDevice(name.data()) ? 0 : 1;
+        return NamesDevice(name.data()) ? 0 : 1;
     }
     const size_t floor = RootLength(f);
     while (len > floor && len > 1 && IsPathSeparator(full[len - 1])) full[--len] = '\0';

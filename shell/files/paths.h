@@ -54,6 +54,13 @@ void ApplyNameCase(char* name);
 /// The same with the volume kind already known.
 void ApplyNameCaseForKind(char* name, uint16_t volumeKind);
 
+/// True when `name` names a device ("NUL", "LPT1".."LPT4", or anything that opens as a
+/// character device); `name` is then reduced to the bare device name.
+bool NamesDevice(char* name);
+/// True when `name` names a pipe: an optional "\\server" prefix, then "\PIPE\", and no
+/// wildcard.
+bool NamesPipe(const char* name);
+
 /// 1 when `spec` names a directory (a drive root, a directory or a UNC share) and holds no
 /// unquoted wildcard or ";"; else 0.
 int IsDirectorySpec(const char* spec);

@@ -1,6 +1,7 @@
 // The file-selection engine's process-wide state: the attribute selection set by "/A:"
 // and the entry points of collaborators whose modules are still being built (variable
-// expansion for range switches, the key reader, the error beep, the device-name test).
+// expansion for range switches, the key reader, the error beep, the device-name test, the
+// directory history and the description files).
 #pragma once
 #include <cstdint>
 
@@ -26,5 +27,7 @@ struct FileSelectionHooks {
     int (*readKey)(uint32_t flags) = nullptr;     // KeyCode or -1 at end of input
     void (*errorBeep)() = nullptr;                // flush waiting keys and beep
     bool (*isDeviceName)(char* name) = nullptr;   // true (and the bare device name) for devices
+    void (*addDirHistory)(const char* dir) = nullptr;     // record a directory being left
+    void (*purgeDescriptions)(const char* dir) = nullptr; // drop vanished entries' descriptions
 };
 extern FileSelectionHooks SelectionHooks;

@@ -49,6 +49,22 @@ char* ArgumentEnd(char* p) {
     return p;
 }
 
+bool TakeArgument(char*& p, char* word, int capacity) {
+    while (IsDelimiter(*p)) ++p;
+    if (*p == '\0' || capacity <= 0) return false;
+    char* end = ArgumentEnd(p);
+    const size_t n = std::min<size_t>(static_cast<size_t>(end - p), std::min(capacity - 1, 259));
+    std::memcpy(word, p, n);
+    word[n] = '\0';
+    p = end;
+    return true;
+}
+
+char* HandlerArguments(int argc, char** argv) {
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr) return nullptr;
+    return argv[1];
+}
+
 const char* ParseAttributeSwitch(const char* text) {
     if (*text == ':') ++text;
     for (;;) {

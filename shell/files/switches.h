@@ -8,6 +8,14 @@
 /// double quotes and back-quotes protect what they enclose.
 char* ArgumentEnd(char* p);
 
+/// Copy the next argument of `p` into `word` (at most 259 characters) and move `p` past
+/// it; false when no argument is left.
+bool TakeArgument(char*& p, char* word, int capacity);
+
+/// The argument text of a command handler: the text after the command name (nullptr when
+/// there are no arguments).
+char* HandlerArguments(int argc, char** argv);
+
 /// Read attribute letters (R H S D A, N and "_" add nothing; "-" before a letter excludes
 /// it) into the attribute selection; an optional ":" first is skipped. Returns the position
 /// after the letters.
