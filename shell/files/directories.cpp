@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/core/breaks.h"
+#include "shell/core/exec_hooks.h"
 #include "shell/core/shell_state.h"
 #include "shell/files/find.h"
 #include "shell/files/paths.h"
@@ -220,6 +221,19 @@ int RemoveMatchingDirectories(const char* arg, FileEntry& entry) {
     }
     return result;
 }
+
+// A drive typed as a command ("D:") goes to that drive's directory through the change
+// routine, so the previous directory and the history see it too.
+int ChangeToDrive(char* cmd) {
+    char drive[3] = {cmd[0], ':', '\0'};
+    return ChangeDirectory(drive, true, true);
+}
+
+// The executor's drive change is this module's from the start of the program.
+const bool DriveChangeInstalled = [] {
+    ExecHooks.changeDrive = ChangeToDrive;
+    return true;
+}();
 
 void PrintCurrentDirectory(const char* drive, int& result) {
     PathBuffer dir{};

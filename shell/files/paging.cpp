@@ -6,7 +6,7 @@
 
 #include "shell/core/breaks.h"
 #include "shell/core/shell_state.h"
-#include "shell/files/ask.h"
+#include "shell/input/readkey.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 
@@ -25,8 +25,8 @@ bool ScreenInfo(CONSOLE_SCREEN_BUFFER_INFO& info) {
 void PagePrompt() {
     if (!OutputIsConsole()) return;
     PrintFormatted("Press ESC to quit or another key to continue...");
-    const int key = ReadPromptKey(PromptKeyNoEcho | PromptKeyNewline);
-    if (key == KeyEscape) AbortCommand(); // the running command ends with result 3
+    const KeyCode key = ReadKey(KeyNoEcho | KeyNewline);
+    if (key == KeyEsc) AbortCommand(); // the running command ends with result 3
 }
 
 } // namespace

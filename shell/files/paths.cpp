@@ -284,6 +284,31 @@ int DriveCurrentDirectory(std::string_view pathOrDrive, bool quiet, std::span<ch
     return 0;
 }
 
+namespace {
+
+uint16_t QueryVolumeKind(const char* rootPath) {
+    DWORD maxComponent = 0;
+    DWORD fsFlags = 0;
+    std::array<char, 32> fsName{};
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    const BOOL ok = GetVolumeInformationA(rootPath, nullptr, 0, nullptr, &maxComponent, &fsFlags, fsName.data(),
+                                          static_cast<DWORD>(fsName.size()));
+    SetErrorMode(oldMode);
+    if (!ok) return 0; // counts as FAT without long names
+    const std::string_view fs(fsName.data());
+    auto is = [&](const char* name) { return lstrcmpiA(fsName.data(), name) == 0; };
+    if (fs.size() >= 3 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, fsName.data(), 3, "FAT", 3) == CSTR_EQUAL) {
+        return maxComponent <= 128 ? 0 : 3;
+    }
+    if (is("HPFS")) return 1;
+    if (is("NTFS")) return 2;
+    if (maxComponent <= 12) return 0;
+    if (GetDriveTypeA(rootPath) == DRIVE_REMOTE && maxComponent <= 128) return 0;
+    return 4;
+}
+
+} // namespace
+
 uint16_t VolumeKind(std::string_view path) {
     std::array<char, MaxPath> root{};
     if (IsUncPath(path)) {
@@ -298,25 +323,16 @@ uint16_t VolumeKind(std::string_view path) {
         if (n == 0 || n >= cwd.size()) return 0;
         return VolumeKind(std::string_view(cwd.data(), n).substr(0, RootLength(cwd.data())));
     }
-    DWORD maxComponent = 0;
-    DWORD fsFlags = 0;
-    std::array<char, 32> fsName{};
-    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-    const BOOL ok = GetVolumeInformationA(root.data(), nullptr, 0, nullptr, &maxComponent, &fsFlags, fsName.data(),
-                                          static_cast<DWORD>(fsName.size()));
-    SetErrorMode(oldMode);
-    if (!ok) return 0; // counts as FAT without long names
-    const std::string_view fs(fsName.data());
-    auto is = [&](const char* name) { return lstrcmpiA(fsName.data(), name) == 0; };
-    if (fs.size() >= 3 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, fsName.data(), 3, "FAT", 3) == CSTR_EQUAL) {
-        return maxComponent <= 128 ? 0 : 3;
-    }
-    if (is("HPFS")) return 1;
-    if (is("NTFS")) return 2;
-    if (maxComponent <= 12) return 0;
-    if (GetDriveTypeA(root.data()) == DRIVE_REMOTE && maxComponent <= 128) return 0;
-    return 4;
+    // A fixed disk keeps its file system for the life of the process, so its kind is asked
+    // once: searches and path lookups ask for it all the time.
+    const int slot = HasDrive(root.data()) ? UpperAscii(root[0]) - 'A' : -1;
+    const bool fixed = slot >= 0 && slot < 26 && GetDriveTypeA(root.data()) == DRIVE_FIXED;
+    if (fixed && Selection.fixedVolumeKinds[slot] != 0) return static_cast<uint16_t>(Selection.fixedVolumeKinds[slot] - 1);
+    const uint16_t kind = QueryVolumeKind(root.data());
+    if (fixed) Selection.fixedVolumeKinds[slot] = static_cast<uint8_t>(kind + 1);
+    return kind;
 }
+
 
 void ApplyNameCaseForKind(char* name, uint16_t volumeKind) {
     if (name == nullptr) return;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "shell/config/config.h"
-#include "shell/files/selection.h"
+#include "shell/core/exec_hooks.h"
 #include "shell/files/switches.h"
 #include "shell/text/messages.h"
 
@@ -391,7 +391,7 @@ int ParseRanges(char* line, FileRanges& ranges, bool leadingOnly) {
             const size_t n = std::min<size_t>(static_cast<size_t>(end - p), text.size() - 1);
             std::memcpy(text.data(), p, n);
             int rc = 0;
-            if (SelectionHooks.expandVariables != nullptr) rc = SelectionHooks.expandVariables(text.data());
+            if (ExecHooks.expandVariables != nullptr) rc = ExecHooks.expandVariables(text.data(), 1);
             if (rc == 0) {
                 if (!haveClock) {
                     clock = CurrentRangeClock();

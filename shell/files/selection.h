@@ -1,7 +1,6 @@
 // The file-selection engine's process-wide state: the attribute selection set by "/A:"
-// and the entry points of collaborators whose modules are still being built (variable
-// expansion for range switches, the key reader, the error beep, the device-name test, the
-// directory history and the description files).
+// and the entry points of collaborators whose modules are still being built (the
+// device-name test, the directory history and the description files).
 #pragma once
 #include <cstdint>
 
@@ -17,15 +16,13 @@ enum FileAttributeBits : uint32_t {
 struct FileSelectionState {
     uint32_t requiredAttributes; // every bit must be set in a selected file
     uint32_t excludedAttributes; // no bit may be set in a selected file
+    uint8_t fixedVolumeKinds[26]; // per fixed drive A..Z: its volume kind + 1, 0 until asked
 };
 extern FileSelectionState Selection;
 
 // Collaborators reached through pointers until their modules are wired in; each has a
 // working fallback here so file selection is complete on its own.
 struct FileSelectionHooks {
-    int (*expandVariables)(char* text) = nullptr; // expand % forms in place; 0 or an error result
-    int (*readKey)(uint32_t flags) = nullptr;     // KeyCode or -1 at end of input
-    void (*errorBeep)() = nullptr;                // flush waiting keys and beep
     bool (*isDeviceName)(char* name) = nullptr;   // true (and the bare device name) for devices
     void (*addDirHistory)(const char* dir) = nullptr;     // record a directory being left
     void (*purgeDescriptions)(const char* dir) = nullptr; // drop vanished entries' descriptions

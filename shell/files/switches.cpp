@@ -100,7 +100,10 @@ int ParseSwitches(char* line, const char* allowed, uint32_t& mask, bool leadingO
     mask = 0;
     if (line == nullptr) return 0;
     const bool acceptsAttributes = allowed != nullptr && allowed[0] == '*';
-    if (acceptsAttributes) Selection = FileSelectionState{};
+    if (acceptsAttributes) {
+        Selection.requiredAttributes = 0;
+        Selection.excludedAttributes = 0;
+    }
     const char sw = Config.SwitchChar ? Config.SwitchChar : '/';
     char* p = line;
     for (;;) {

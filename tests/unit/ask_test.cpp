@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/config/config.h"
-#include "shell/files/ask.h"
+#include "shell/core/ask.h"
 #include "shell/files/dates.h"
 #include "std_capture.h"
 

@@ -369,9 +369,12 @@ TEST_F(ExecutorHookTest, DriveDirectoryAndExternalCommands) {
         return 5;
     };
     StdStreams capture;
-    EXPECT_EQ(Run("q: & \\tools\\ x & prog/a b,c"), 5);
-    const std::vector<std::string> expected = {"drive q:", "dir \\tools\\ x", "ext prog|prog/a b,c"};
+    EXPECT_EQ(Run("q: & \\kiv-no-such-dir\\ x & prog/a b,c"), 5);
+    // The directory word goes to CDD now that the command exists (it reports the missing
+    // directory); the directory hook stands in only without it.
+    const std::vector<std::string> expected = {"drive q:", "ext prog|prog/a b,c"};
     EXPECT_EQ(Calls(), expected);
+    EXPECT_NE(capture.Err().find("\"\\kiv-no-such-dir\\\""), std::string::npos) << capture.Err();
 }
 
 TEST_F(ExecutorHookTest, BatchFileLines) {

@@ -356,6 +356,19 @@ TEST_F(FindFileTest, FileExistsAndIsDirectorySpec) {
     }
 }
 
+TEST_F(FindFileTest, VolumeKindOfTheScratchDrive) {
+    // The scratch directory lies on a disk that keeps long names (NTFS here; FAT with long
+    // names or another file system elsewhere): never kind 0. The answer is kept per disk.
+    const uint16_t kind = VolumeKind(dir);
+    EXPECT_NE(kind, 0);
+    EXPECT_EQ(VolumeKind(dir.substr(0, 2)), kind);
+    FileEntry entry;
+    char spec[MaxPath];
+    std::strcpy(spec, Path("a.txt").c_str());
+    ASSERT_NE(FindFile(FindFirst, spec, 0x100, entry), 0);
+    EXPECT_EQ(entry.volumeKind, kind);
+}
+
 class CurrentDirectory : public FindFileTest {
 protected:
     char saved[MAX_PATH] = {};
