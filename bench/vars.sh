@@ -2,7 +2,11 @@
 # Environment and alias list work: SET /R of a 5,000-line file (against Wine's cmd.exe
 # running the same 5,000 SET commands from a batch file), 5,000 SET commands typed on
 # standard input (both shells), and 5,000 ALIAS definitions on standard input (kiv only;
-# cmd.exe has no aliases). Doubling the count should roughly double the time.
+# cmd.exe has no aliases). The shell's own list work is linear per line; under Wine
+# SetEnvironmentVariableA itself grows with the size of the environment (5,000 calls in a
+# small program take about 1.5 s, 10,000 about 7 s), and so does the shell's SET. Each ALIAS
+# takes the cross-process list lock, whose open/create/wait/release/close costs Wine about
+# 0.7 ms.
 set -e
 source "$(dirname "$0")/common.sh"
 cd "$BENCH_DIR"

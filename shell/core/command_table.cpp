@@ -15,8 +15,10 @@
 
 namespace {
 
-constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, C = FlagC, E = FlagE, P = FlagP;
+constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = FlagC, B = FlagB, E = FlagE,
+                   P = FlagP, W = FlagW;
 
+// One row per line.
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
@@ -24,7 +26,7 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
-    {"DATE", CmdDate, X | R | Q | FlagE},
+    {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
@@ -46,7 +48,7 @@ CommandEntry Table[] = {
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"TEE", CmdTee, X | R | Q | C},
-    {"TIME", CmdTime, X | R | Q | FlagE},
+    {"TIME", CmdTime, X | R | Q | E},
     {"TIMER", CmdTimer, X | R | Q},
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},

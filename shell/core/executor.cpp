@@ -50,7 +50,7 @@ void RemoveLeadingBackQuotes(char* cmd) {
     }
 }
 
-// Copy a text that ends inside LineBuffer or elsewhere into a buffer of LineBufferSize.
+// Copy `src` (it may overlap `dest`) into a buffer of LineBufferSize bytes, cut to fit.
 void CopyLine(char* dest, const char* src) {
     size_t n = std::min(std::strlen(src), static_cast<size_t>(LineBufferSize - 1));
     std::memmove(dest, src, n);

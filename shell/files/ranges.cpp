@@ -8,12 +8,15 @@
 
 #include "shell/config/config.h"
 #include "shell/core/exec_hooks.h"
+#include "shell/files/dates.h"
 #include "shell/files/switches.h"
 #include "shell/text/messages.h"
 
 namespace {
 
 constexpr int MinutesPerDay = 1440;
+constexpr uint8_t DayMonthYear = 1; // the country's date orders besides month-day-year
+constexpr uint8_t YearMonthDay = 2;
 constexpr unsigned LastYear = 2107; // the packed date holds years up to 1980 + 127
 
 const unsigned char MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -106,7 +109,7 @@ int ReadClockTime(std::string_view s) {
 }
 
 // A date in the country's order; returns the day number, or -1 when invalid.
-int64_t ReadDate(std::string_view s, DateOrder order) {
+int64_t ReadDate(std::string_view s, uint8_t order) {
     size_t i = 0;
     uint32_t n[3] = {};
     if (!ReadNumber(s, i, n[0])) return -1;
@@ -135,7 +138,7 @@ int64_t ReadDate(std::string_view s, DateOrder order) {
 }
 
 // A date item: a date or a day offset, optionally "@" and a time of day.
-int ReadDateItem(std::string_view s, DateOrder order, Item& item) {
+int ReadDateItem(std::string_view s, uint8_t order, Item& item) {
     s = Trim(s);
     std::string_view timeText;
     const size_t at = s.find('@');
@@ -370,7 +373,7 @@ RangeClock CurrentRangeClock() {
     RangeClock clock;
     clock.today = DayNumber(now.wYear, now.wMonth, now.wDay);
     clock.nowMinutes = static_cast<uint32_t>(now.wHour) * 60 + now.wMinute;
-    clock.order = CountryDateStyle().order;
+    clock.order = CountryDateOrder();
     return clock;
 }
 

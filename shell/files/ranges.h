@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/files/dates.h"
 
 /// Which file time a date or time range tests.
 enum FileStamp : uint16_t { StampWrite = 0, StampAccess = 1, StampCreation = 2 };
@@ -24,7 +23,7 @@ struct FileRanges {
 struct RangeClock {
     uint32_t today = 0;      // days since 1 January 1980
     uint32_t nowMinutes = 0; // minutes since midnight
-    DateOrder order = MonthDayYear;
+    uint8_t order = 0;       // the country's date order: 0 m-d-y, 1 d-m-y, 2 y-m-d
 };
 
 /// Days since 1 January 1980 (a leap day in every year divisible by 4).

@@ -37,7 +37,7 @@ int ReadConsoleLine(char* buffer, int max) {
         if (!ReadFile(in, &c, 1, &n, nullptr) || n == 0) break;
         if (c == '\n') {
             buffer[got] = '\0';
-            return got + 1;
+            return got; // like the line editor: the length of the text entered
         }
         if (c == '\r') continue;
         buffer[got++] = c;

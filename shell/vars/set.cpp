@@ -9,6 +9,7 @@
 #include "shell/config/config.h"
 #include "shell/console/screen.h"
 #include "shell/core/breaks.h"
+#include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
 #include "shell/input/readkey.h"
@@ -27,9 +28,6 @@ constexpr size_t ReadLineBufferSize = 2048; // lines read by /R: at most 2047 ch
 // Switch bits: bit n is the n-th letter of the command's allowed string.
 enum SetSwitches : uint32_t { SetMaster = 0x1, SetPause = 0x2, SetRead = 0x4 };   // "MPR"
 enum UnsetSwitches : uint32_t { UnsetMaster = 0x1, UnsetQuiet = 0x2 };            // "MQ"
-
-bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // True when the command word of `cmd` is `name` (case-insensitive).
 bool InvokedAs(const char* cmd, const char* name) {

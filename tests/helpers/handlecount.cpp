@@ -1,5 +1,7 @@
-// Test helper: prints the number of handles its parent process holds open (the shell that
-// started it), so a test can compare the count before and after a run of commands.
+// Test helper: prints the number of handles its parent process (the shell that started it)
+// holds open, so a test can compare the count before and after a run of commands. The
+// handles are counted by trying to duplicate every possible handle value of the parent:
+// Wine answers GetProcessHandleCount with 0 for every process.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -28,13 +30,21 @@ DWORD ParentProcessId() {
 
 int main() {
     const DWORD parent = ParentProcessId();
-    HANDLE process = parent != 0 ? OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, parent) : nullptr;
-    DWORD count = 0;
-    if (process == nullptr || !GetProcessHandleCount(process, &count)) {
+    HANDLE process = parent != 0 ? OpenProcess(PROCESS_DUP_HANDLE, FALSE, parent) : nullptr;
+    if (process == nullptr) {
         std::printf("handles unknown\n");
         return 1;
     }
+    unsigned count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        HANDLE copy = nullptr;
+        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS)) {
+            ++count;
+            CloseHandle(copy);
+        }
+    }
     CloseHandle(process);
-    std::printf("handles %lu\n", count);
+    std::printf("handles %u\n", count);
     return 0;
 }

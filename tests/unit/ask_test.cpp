@@ -1,4 +1,4 @@
-// AskYesNo with keys from redirected input, and the short date text.
+// AskYesNo with keys from redirected input, and the short date text of file listings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +6,7 @@
 #include "shell/config/config.h"
 #include "shell/core/ask.h"
 #include "shell/files/dates.h"
+#include "shell/system/datetime.h"
 #include "std_capture.h"
 
 namespace {
@@ -51,25 +52,17 @@ TEST(AskYesNo, AnswersAndRefusedKeys) {
     }
 }
 
-TEST(FormatDate, CountryOrders) {
-    struct Case {
-        DateOrder order;
-        char sep;
-        unsigned m, d, y;
-        const char* text;
-    } cases[] = {
-        {MonthDayYear, '/', 6, 5, 2024, " 6/05/24"},
-        {MonthDayYear, '-', 12, 31, 1999, "12-31-99"},
-        {DayMonthYear, '.', 6, 5, 2024, " 5.06.24"},
-        {YearMonthDay, '-', 6, 5, 2005, " 5-06-05"},
-        {MonthDayYear, '/', 1, 1, 2000, " 1/01/00"},
-    };
-    for (const auto& c : cases) {
-        char buf[16];
-        EXPECT_STREQ(FormatDateInStyle(buf, DateStyle{c.order, c.sep}, c.m, c.d, c.y), c.text);
-    }
+TEST(FormatDate, CountryOrderAndSeparator) {
     char buf[16];
-    EXPECT_EQ(std::string(FormatDate(buf, 6, 5, 2024)).size(), 8u);
+    const LocaleSettings& locale = CurrentLocale();
+    const std::string text = FormatDate(buf, 6, 5, 2024);
+    ASSERT_EQ(text.size(), 8u) << text;
+    EXPECT_EQ(text[2], locale.dateSeparator);
+    EXPECT_EQ(text[5], locale.dateSeparator);
+    const char* expected[] = {" 6?05?24", " 5?06?24", "24?06?05"};
+    std::string want = expected[locale.dateOrder % 3];
+    want[2] = want[5] = locale.dateSeparator;
+    EXPECT_EQ(text, want);
 }
 
 } // namespace

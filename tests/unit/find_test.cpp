@@ -60,9 +60,9 @@ SYSTEMTIME LocalAt(int year, int month, int day, int hour, int minute) {
 // A date written in the country's order, as range switches read it.
 std::string CountryDate(int year, int month, int day) {
     char buf[32];
-    switch (CountryDateStyle().order) {
-    case DayMonthYear: snprintf(buf, sizeof buf, "%d-%d-%d", day, month, year); break;
-    case YearMonthDay: snprintf(buf, sizeof buf, "%d-%d-%d", year, month, day); break;
+    switch (CountryDateOrder()) {
+    case 1: snprintf(buf, sizeof buf, "%d-%d-%d", day, month, year); break;
+    case 2: snprintf(buf, sizeof buf, "%d-%d-%d", year, month, day); break;
     default: snprintf(buf, sizeof buf, "%d-%d-%d", month, day, year); break;
     }
     return buf;

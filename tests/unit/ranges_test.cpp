@@ -7,6 +7,7 @@
 
 #include "shell/config/config.h"
 #include "shell/files/ranges.h"
+#include "shell/system/datetime.h"
 #include "shell/text/messages.h"
 #include "std_capture.h"
 
@@ -17,7 +18,7 @@ uint32_t Packed(unsigned y, unsigned m, unsigned d, uint16_t time) {
 }
 
 // Saturday 15 June 2024, 14:30, month-day-year.
-RangeClock Clock(DateOrder order = MonthDayYear) {
+RangeClock TestClock(uint8_t order = OrderMonthDayYear) {
     RangeClock c;
     c.today = DayNumber(2024, 6, 15);
     c.nowMinutes = 14 * 60 + 30;
@@ -61,7 +62,7 @@ TEST(ParseRangeText, DateRanges) {
     };
     for (const auto& c : cases) {
         FileRanges r;
-        ASSERT_EQ(ParseRangeText(c.text, r, Clock()), 0) << c.text;
+        ASSERT_EQ(ParseRangeText(c.text, r, TestClock()), 0) << c.text;
         EXPECT_EQ(r.dateStart, c.start) << c.text;
         EXPECT_EQ(r.dateEnd, c.end) << c.text;
         EXPECT_EQ(r.dateStamp, c.stamp) << c.text;
@@ -72,9 +73,9 @@ TEST(ParseRangeText, DateRanges) {
 
 TEST(ParseRangeText, DateOrderOfTheCountry) {
     FileRanges dmy, ymd;
-    ASSERT_EQ(ParseRangeText("d1.6.2024", dmy, Clock(DayMonthYear)), 0);
+    ASSERT_EQ(ParseRangeText("d1.6.2024", dmy, TestClock(OrderDayMonthYear)), 0);
     EXPECT_EQ(dmy.dateStart, Packed(2024, 6, 1, 0));
-    ASSERT_EQ(ParseRangeText("d24-06-01", ymd, Clock(YearMonthDay)), 0);
+    ASSERT_EQ(ParseRangeText("d24-06-01", ymd, TestClock(OrderYearMonthDay)), 0);
     EXPECT_EQ(ymd.dateStart, Packed(2024, 6, 1, 0));
 }
 
@@ -100,7 +101,7 @@ TEST(ParseRangeText, TimeRanges) {
     };
     for (const auto& c : cases) {
         FileRanges r;
-        ASSERT_EQ(ParseRangeText(c.text, r, Clock()), 0) << c.text;
+        ASSERT_EQ(ParseRangeText(c.text, r, TestClock()), 0) << c.text;
         EXPECT_EQ(r.timeStart, c.start) << c.text;
         EXPECT_EQ(r.timeEnd, c.end) << c.text;
         EXPECT_EQ(r.timeStamp, c.stamp) << c.text;
@@ -126,7 +127,7 @@ TEST(ParseRangeText, SizeRanges) {
     };
     for (const auto& c : cases) {
         FileRanges r;
-        ASSERT_EQ(ParseRangeText(c.text, r, Clock()), 0) << c.text;
+        ASSERT_EQ(ParseRangeText(c.text, r, TestClock()), 0) << c.text;
         EXPECT_EQ(r.sizeMin, c.min) << c.text;
         EXPECT_EQ(r.sizeMax, c.max) << c.text;
     }
@@ -144,10 +145,10 @@ TEST(ParseRangeText, Errors) {
     };
     for (const auto& c : cases) {
         FileRanges r;
-        EXPECT_EQ(ParseRangeText(c.text, r, Clock()), c.code) << c.text;
+        EXPECT_EQ(ParseRangeText(c.text, r, TestClock()), c.code) << c.text;
     }
     FileRanges untouched;
-    EXPECT_EQ(ParseRangeText("x123", untouched, Clock()), 0); // another letter is ignored
+    EXPECT_EQ(ParseRangeText("x123", untouched, TestClock()), 0); // another letter is ignored
     EXPECT_EQ(untouched.dateStart, 0u);
     EXPECT_EQ(untouched.sizeMax, 0xFFFFFFFFu);
 }
