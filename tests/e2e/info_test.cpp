@@ -341,6 +341,19 @@ TEST(InfoLog, CommandsAreLoggedInOrderWithStamps) {
     EXPECT_EQ(commands, (std::vector<std::string>{"echo one", "echo two", "echo three", "set kivlogfour=4", "log off"}));
 }
 
+TEST(InfoLog, BatchFileCommandsAreLoggedInOrderWithStamps) {
+    // Batch files are run by the shell itself once CALL and its family are built.
+    if (!Contains(RunKiv("/C ?").out, "CALL ")) GTEST_SKIP() << "this build runs no batch files yet";
+    const std::string dir = ScratchDir();
+    FreshFile(dir, "cmd.log");
+    WriteFileBytes(dir + "\\run.bat", "@echo off\r\necho one\r\nset kivbatchlog=2\r\necho three\r\n");
+    RunResult r = RunIn("/C log /w cmd.log & run.bat", dir);
+    EXPECT_EQ(r.out, "one\r\nthree\r\n");
+    std::vector<std::string> commands;
+    ASSERT_TRUE(StampedCommands(ReadFileBytes(dir + "\\cmd.log"), commands));
+    EXPECT_EQ(commands, (std::vector<std::string>{"run.bat", "echo off", "echo one", "set kivbatchlog=2", "echo three"}));
+}
+
 TEST(InfoLog, HistoryLogTakesTheLinesAsTyped) {
     const std::string dir = ScratchDir();
     FreshFile(dir, "h.log");
