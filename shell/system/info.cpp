@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <array>
-#include <cstring>
 
 #include "shell/config/config.h"
 #include "shell/core/help.h"
@@ -26,7 +25,7 @@ bool HasDriveLetter(const char* path) {
            ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-// "X:\" for the drive letter that begins `text`.
+// The root "X:\" of drive `letter`.
 std::array<char, 4> DriveRoot(char letter) { return {letter, ':', '\\', '\0'}; }
 
 // Keeps critical-error boxes (an empty floppy drive) from stopping the shell for one query.

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "shell/batch/echo.h"
 #include "shell/config/config.h"
