@@ -7,6 +7,7 @@ namespace {
 const HelpTopic Topics[] = {
     {"?", "?", "Lists the internal commands."},
     {"ALIAS", "ALIAS [/P /R file...] [name[=][value]]", "Defines, shows or lists aliases, or reads definitions from files."},
+    {"BREAK", "BREAK [ON | OFF]", "Accepted for old batch files; Ctrl+C is always checked."},
     {"CD", "CD [d:][path | -]", "Changes the current directory of a drive, or shows it."},
     {"CDD", "CDD [d:][path | -]", "Changes the current drive and directory."},
     {"CHDIR", "CHDIR [d:][path | -]", "Changes the current directory of a drive, or shows it."},
@@ -16,9 +17,15 @@ const HelpTopic Topics[] = {
     {"ECHO", "ECHO [ON | OFF | text]", "Shows the text, or switches command echoing on or off."},
     {"ECHOS", "ECHOS text", "Shows the text without a line end."},
     {"EXIT", "EXIT [code]", "Ends the shell with the exit code (default: the last exit code)."},
+    {"FREE", "FREE [d: ...]", "Shows the total, used and free space of drives."},
+    {"HELP", "HELP [topic]", "Shows help for a command, an internal variable or a function, or the list of topics."},
+    {"LOG", "LOG [/H] [ON | OFF | /W file | text]", "Shows or switches the command log (/H: the history log), names its file, or writes text to it."},
     {"MD", "MD [/S] [d:]path...", "Creates directories (/S: with their missing parents)."},
+    {"MEMORY", "MEMORY", "Shows the memory load, physical memory, page file, alias list and history sizes."},
     {"MKDIR", "MKDIR [/S] [d:]path...", "Creates directories (/S: with their missing parents)."},
+    {"PATH", "PATH [[=]dir[;dir...] | ;]", "Shows or sets the program search path (; alone clears it)."},
     {"POPD", "POPD [*]", "Changes back to the directory saved last by PUSHD (*: empties the stack)."},
+    {"PROMPT", "PROMPT [[=]text]", "Sets the prompt text with its $ codes; PROMPT alone goes back to the default prompt."},
     {"PUSHD", "PUSHD [d:][path]", "Saves the current directory on the stack, then changes directory."},
     {"RD", "RD [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
@@ -31,6 +38,9 @@ const HelpTopic Topics[] = {
     {"TYPE", "TYPE [/A:-rhsda /LP] [d:][path]name...", "Shows files (/L numbers the lines, /P pauses)."},
     {"UNALIAS", "UNALIAS [/Q] name... | *", "Removes the named aliases, or all of them."},
     {"UNSET", "UNSET [/M /Q] name... | *", "Removes the named environment variables, or all of them."},
+    {"VER", "VER [/R]", "Shows the shell and system versions (/R: revision and build numbers)."},
+    {"VERIFY", "VERIFY [ON | OFF]", "Accepted for old batch files; writes are always verified."},
+    {"VOL", "VOL [d: ...]", "Shows the volume label and serial number of drives."},
     {"Y", "Y [file...]", "Copies standard input to standard output, then shows the files."},
 };
 
