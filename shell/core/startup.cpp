@@ -19,6 +19,7 @@
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
 #include "shell/system/datetime.h"
+#include "shell/system/log.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -404,6 +405,7 @@ void ShellMain() {
     StartupArguments args;
     // Until the main loop starts, an unwinding that lands here ends the process.
     const bool started = RecoveryPoint([&] {
+        InstallLogging();
         StartupSequence(args);
         ProcessSwitches(args);
         LoadDefaultIni();
