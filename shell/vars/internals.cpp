@@ -20,6 +20,7 @@
 #include "shell/files/paths.h"
 #include "shell/input/readkey.h"
 #include "shell/system/datetime.h"
+#include "shell/system/log.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -158,21 +159,18 @@ const char* Doy(Out out) {
     return Number(out, DayOfYear(now.year, now.month, now.day));
 }
 
-// A log file's name: the setting, or (while it is unset) the default name in the root of
-// the boot drive, which then becomes the setting.
-const char* LogFileName(Out out, bool on, int32_t& field, const char* defaultName) {
-    out[0] = '\0';
-    if (!on) return out.data();
-    if (const char* name = ConfigString(field)) return Text(out, name);
-    FormatToBuffer(out, "%c:\\%s", Config.BootDrive != 0 ? Config.BootDrive : 'C', defaultName);
-    char name[MaxPath];
-    std::memcpy(name, out.data(), std::strlen(out.data()) + 1);
-    SetConfigString(Config, field, name);
-    return out.data();
+// A log's file name while that log is on (the log module stores the default name as the
+// setting when none is set), else nothing.
+const char* LogName(Out out, bool on, bool history) {
+    if (!on) {
+        out[0] = '\0';
+        return out.data();
+    }
+    return Text(out, LogFileName(history));
 }
 
-const char* HistLogFile(Out out) { return LogFileName(out, Config.HistLogOn != 0, Config.HistLogName, "KIVHLOG"); }
-const char* LogFile(Out out) { return LogFileName(out, Config.LogOn != 0, Config.LogName, "KIVLOG"); }
+const char* HistLogFile(Out out) { return LogName(out, Config.HistLogOn != 0, true); }
+const char* LogFile(Out out) { return LogName(out, Config.LogOn != 0, false); }
 
 const char* Hour(Out out) { return Number(out, GetDateTime().hour); }
 const char* KbHit(Out out) { return Number(out, KeyAvailable() ? 1 : 0); }

@@ -116,4 +116,10 @@ TEST(FunctionsEndToEnd, FileSizeRoundsUpToTheUnit) {
     EXPECT_TRUE(InOrder(r.out, {"{1} {1} {-1}\r\n"}));
 }
 
+TEST(FunctionsEndToEnd, HelpKnowsVariablesAndFunctions) {
+    const RunResult r = RunLines({"help _cwd", "help @substr", "help _batch"});
+    EXPECT_TRUE(InOrder(r.out, {"%_cwd\r\n  The current drive and directory.\r\n", "%@SUBSTR[string,start[,length]]\r\n",
+                                "%_batch\r\n"}));
+}
+
 } // namespace
