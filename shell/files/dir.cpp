@@ -22,6 +22,7 @@
 #include "shell/files/switches.h"
 #include "shell/files/wildcard.h"
 #include "shell/system/datetime.h"
+#include "shell/system/info.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
 #include "shell/vars/lists.h"
@@ -776,15 +777,14 @@ int ListArgument(const char* arg, DirRun& run) {
     uint64_t freeBytes = 0;
     bool haveFree = false;
     if (!IsUncPath(spec.data())) {
-        // The volume line belongs to VOL, which this shell does not have yet.
-        char root[4] = {spec[0], ':', '\\', '\0'};
-        DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-        if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
-            return ReportError(GetLastError(), root);
-        run.drive.clusterSize = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector;
-        ULARGE_INTEGER avail{}, total{}, totalFree{};
-        if (GetDiskFreeSpaceExA(root, &avail, &total, &totalFree)) freeBytes = avail.QuadPart;
-        else freeBytes = static_cast<uint64_t>(freeClusters) * run.drive.clusterSize;
+        if (!(DirOpts.flags & DirNoHeader)) {
+            if (ShowVolume(spec.data()) != 0) return 2;
+            DirNewline();
+        }
+        DiskSpaceInfo space;
+        if (DiskSpace(spec.data(), space) != 0) return 2;
+        run.drive.clusterSize = space.clusterBytes;
+        freeBytes = space.freeBytes;
         haveFree = true;
     }
     run.drive.volumeKind = VolumeKind(spec.data());

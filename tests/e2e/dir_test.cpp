@@ -45,6 +45,7 @@ TEST(DirCommand, FootersAndNothingFound) {
     WriteFileBytes(dir + "\\one.txt", "12345");
     CreateDirectoryA((dir + "\\sub").c_str(), nullptr);
     RunResult r = InDir(dir, "/C dir /h");
+    EXPECT_EQ(r.out.rfind("\r\n Volume in drive " + dir.substr(0, 1) + " is ", 0), 0u) << r.out;
     EXPECT_TRUE(Has(r.out, " Directory of  " + dir + "\\*.*\r\n\r\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "             5 bytes in 1 file and 1 dir")) << r.out;
     EXPECT_TRUE(Has(r.out, " bytes free\r\n")) << r.out;
