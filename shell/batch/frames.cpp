@@ -471,10 +471,15 @@ int RunBatchLoop() {
     for (;;) {
         if (Batch.current != index) break;
         BatchFrame& f = Frames.frames[static_cast<size_t>(index)];
+        // A frame marked to end ends before a pending cancel is looked at: after A in a
+        // called file the callers stop without asking again.
         if (f.offset < 0) break;
+        if (Batch.abort != 0) {
+            if (HandleInterruption(index, result)) break;
+            continue;
+        }
         bool stop = false;
         const bool ran = RecoveryPoint([&] {
-            if (Batch.abort != 0) return;
             Shell.IgnoreBreak = 0;
             if (!OpenBatchFile()) {
                 stop = true;
@@ -487,7 +492,7 @@ int RunBatchLoop() {
             ++f.line;
             if (ExecuteLine(Shell.LineBuffer, 0) == EndLoop) stop = true;
         });
-        if (!ran || Batch.abort != 0) {
+        if (!ran) {
             if (HandleInterruption(index, result)) break;
             continue;
         }
