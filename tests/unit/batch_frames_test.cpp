@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../helpers/btm_pack.h"
@@ -216,6 +218,37 @@ TEST_F(BatchArguments, PipeChildRebuildsTheCurrentFrame) {
     EXPECT_TRUE(child.savedDir.empty());
     EXPECT_STREQ(BatchArgument(1), "c");
     Frames.frames[1] = BatchFrame{};
+}
+
+using BatchErrorHandlers = FrameFixture;
+
+// Run the lines of `text` as the frame's file with standard output and error captured.
+std::pair<std::string, std::string> RunFrame(const std::string& text, const char* onError, const char* onErrorMsg) {
+    TempFile file;
+    file.Write(text);
+    BatchFrame& f = Frames.frames[0];
+    f = BatchFrame{};
+    f.name = file.path;
+    f.onError = onError;
+    f.onErrorMsg = onErrorMsg;
+    std::string err;
+    const std::string out = CaptureStd(STD_OUTPUT_HANDLE, [&] { err = CaptureStd(STD_ERROR_HANDLE, [] { RunBatchLoop(); }); });
+    f = BatchFrame{};
+    return {out, err};
+}
+
+TEST_F(BatchErrorHandlers, OnErrorRunsInsteadOfTheMessage) {
+    const std::string lines = "endlocal\r\necho two\r\n";
+    auto [out, err] = RunFrame(lines, "echo handled", "");
+    EXPECT_EQ(out, "handled\r\ntwo\r\n");
+    EXPECT_EQ(err, "");
+    // ON ERRORMSG lets the message out first; it carries the file's position.
+    std::tie(out, err) = RunFrame(lines, "", "echo handled");
+    EXPECT_EQ(out, "handled\r\ntwo\r\n");
+    EXPECT_NE(err.find(" [1]  Missing SETLOCAL"), std::string::npos) << err;
+    // A handler that fails itself is not run again for its own error.
+    std::tie(out, err) = RunFrame(lines, "endlocal", "");
+    EXPECT_EQ(out, "two\r\n");
 }
 
 struct RequestCase {
