@@ -18,9 +18,10 @@
 
 namespace {
 
-constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, P = FlagP;
-constexpr uint32_t B = FlagB, C = FlagC, E = FlagE;
+constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = FlagC, B = FlagB, E = FlagE,
+                   P = FlagP, W = FlagW;
 
+// One row per line.
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
@@ -30,7 +31,7 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
-    {"DATE", CmdDate, X | R | Q | FlagE},
+    {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
@@ -55,7 +56,7 @@ CommandEntry Table[] = {
     {"SHIFT", CmdShift, X | R | Q | B},
     {"TEE", CmdTee, X | R | Q | C},
     {"TEXT", CmdText, X | R | Q | B},
-    {"TIME", CmdTime, X | R | Q | FlagE},
+    {"TIME", CmdTime, X | R | Q | E},
     {"TIMER", CmdTimer, X | R | Q},
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},

@@ -46,6 +46,7 @@ bool DirectProgram(char* t, char (&program)[MaxPath], char** tail) {
     if (w == nullptr || std::strlen(w) >= MaxPathText) return false;
     char* wordEnd = Parser.wordStart + std::strlen(w);
     if (FindCommand(t) >= 0 || GetAlias(w) != nullptr || std::strpbrk(t, "<>|&") != nullptr) return false;
+    if (std::strpbrk(w, "?*[") != nullptr) return false; // wildcards never name a program
     char word[MaxPath];
     std::memcpy(word, w, std::strlen(w) + 1);
     const char* found = SearchExecutable(word);

@@ -25,10 +25,6 @@ constexpr char CtrlZ = 0x1A;
 // A saved slot for a standard descriptor that had no handle at all.
 void* const HadNoHandle = INVALID_HANDLE_VALUE;
 
-// File selection asks the same question about devices.
-[[maybe_unused]] const bool DeviceTestInstalled =
-    (SelectionHooks.isDeviceName = [](char* name) { return IsDeviceName(name) != 0; }, true);
-
 DWORD StdId(int d) { return static_cast<DWORD>(STD_INPUT_HANDLE) - static_cast<DWORD>(d); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -240,7 +236,9 @@ void ReduceDeviceName(const char* name, char (&out)[MaxPath]) {
 }
 
 bool IsReservedDeviceName(const char* bare) {
-    static const char* const names[] = {"NUL", "LPT1", "LPT2", "LPT3", "LPT4"};
+    // The reserved names are devices even where they cannot be opened (CON without a console).
+    static const char* const names[] = {"NUL",  "LPT1", "LPT2", "LPT3", "LPT4", "CON",
+                                        "PRN",  "AUX",  "COM1", "COM2", "COM3", "COM4"};
     for (const char* d : names) {
         if (EqualsNoCase(bare, d)) return true;
     }
@@ -253,7 +251,11 @@ int IsDeviceName(char* name) {
     ReduceDeviceName(name, bare);
     bool device = IsReservedDeviceName(bare);
     if (!device && bare[0] != '\0') {
+        // CON opens only with an access right (it then is the console input or output).
         HANDLE h = CreateFileA(bare, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            h = CreateFileA(bare, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        }
         if (h != INVALID_HANDLE_VALUE) {
             device = GetFileType(h) == FILE_TYPE_CHAR;
             CloseHandle(h);

@@ -23,6 +23,7 @@
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
+#include "shell/vars/expand.h"
 #include "shell/vars/lists.h"
 
 ShellState Shell{};
@@ -323,6 +324,9 @@ void StartupSequence(StartupArguments& args) {
         }
     }
     CopyText(Shell.ProgramName, sizeof Shell.ProgramName, FileNamePart(programName));
+    // 12: the base console title.
+    Title.BaseTitle[0] = '\0';
+    UpdateTitle();
 }
 
 } // namespace
@@ -407,6 +411,7 @@ void ShellMain() {
         Console::SetCursorShape(false);
         ReadLocale();
         if (CreateLists() != 0) ExitProcess(2);
+        InstallExpansion();
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();

@@ -8,6 +8,7 @@
 
 #include "shell/config/config.h"
 #include "shell/core/breaks.h"
+#include "shell/core/redirect.h"
 #include "shell/core/shell_state.h"
 #include "shell/files/find.h"
 #include "shell/files/selection.h"
@@ -104,29 +105,7 @@ int ExpandDotRuns(std::string_view text, bool longNames, std::span<char> out) {
 
 // The device test until the redirection module provides it: the bare device names and
 // anything that opens as a character device.
-bool NamesDevice(char* name) {
-    if (SelectionHooks.isDeviceName != nullptr) return SelectionHooks.isDeviceName(name);
-    std::string_view n(name);
-    if (IsUncPath(n)) return false;
-    std::array<char, MaxPath> bare{};
-    if (n.size() > 2 && n.back() == ':') n.remove_suffix(1);
-    if (n.size() > 2) n = NamePart(n);
-    CopyBounded(bare, n);
-    static const char* const known[] = {"NUL", "CON", "PRN", "AUX", "LPT1", "LPT2", "LPT3", "LPT4",
-                                        "COM1", "COM2", "COM3", "COM4", "CLOCK$", "CONIN$", "CONOUT$"};
-    bool device = false;
-    for (const char* k : known) {
-        if (lstrcmpiA(bare.data(), k) == 0) device = true;
-    }
-    if (!device) {
-        HANDLE h = CreateFileA(bare.data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        device = GetFileType(h) == FILE_TYPE_CHAR;
-        CloseHandle(h);
-    }
-    if (device) std::memcpy(name, bare.data(), std::strlen(bare.data()) + 1);
-    return device;
-}
+bool NamesDevice(char* name) { return IsDeviceName(name) != 0; }
 
 bool NamesPipe(const char* name) {
     std::string_view n(name ? name : "");

@@ -23,7 +23,6 @@ extern FileSelectionState Selection;
 // Collaborators reached through pointers until their modules are wired in; each has a
 // working fallback here so file selection is complete on its own.
 struct FileSelectionHooks {
-    bool (*isDeviceName)(char* name) = nullptr;   // true (and the bare device name) for devices
     void (*addDirHistory)(const char* dir) = nullptr;     // record a directory being left
     void (*purgeDescriptions)(const char* dir) = nullptr; // drop vanished entries' descriptions
 };

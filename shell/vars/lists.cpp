@@ -164,6 +164,14 @@ bool MakeShared(SharedView& view, VarList& list, const char* name, uint32_t size
     return true;
 }
 
+// A list of plain lines: private when `local`, else the shared mapping `name`.
+bool MakeLinesList(bool local, PrivateBlock& block, SharedView& view, VarList& list, const char* name,
+                   uint32_t size, bool& shared) {
+    if (local) return MakePrivate(block, list, size, size, ListLines);
+    shared = MakeShared(view, list, name, size, ListLines);
+    return shared;
+}
+
 } // namespace
 
 VarList& EnvList() {
@@ -205,20 +213,12 @@ int CreateLists() {
         Lists.AliasShared = ok;
         Config.AliasSize = AliasListLimit;
     }
-    const uint32_t history = Config.History ? Config.History : DefaultHistorySize;
-    if (ok && Config.LocalHistory) {
-        ok = MakePrivate(Storage.history, Lists.HistoryList, history, history, ListLines);
-    } else if (ok) {
-        ok = MakeShared(Storage.historyView, Lists.HistoryList, HistoryMappingName, history, ListLines);
-        Lists.HistoryShared = ok;
-    }
-    const uint32_t dirHistory = Config.DirHistory ? Config.DirHistory : DefaultDirHistorySize;
-    if (ok && Config.LocalDirHistory) {
-        ok = MakePrivate(Storage.dirHistory, Lists.DirHistoryList, dirHistory, dirHistory, ListLines);
-    } else if (ok) {
-        ok = MakeShared(Storage.dirHistoryView, Lists.DirHistoryList, DirHistoryMappingName, dirHistory, ListLines);
-        Lists.DirHistoryShared = ok;
-    }
+    ok = ok && MakeLinesList(Config.LocalHistory, Storage.history, Storage.historyView, Lists.HistoryList,
+                             HistoryMappingName, Config.History ? Config.History : DefaultHistorySize,
+                             Lists.HistoryShared);
+    ok = ok && MakeLinesList(Config.LocalDirHistory, Storage.dirHistory, Storage.dirHistoryView, Lists.DirHistoryList,
+                             DirHistoryMappingName, Config.DirHistory ? Config.DirHistory : DefaultDirHistorySize,
+                             Lists.DirHistoryShared);
     // Start-up normally copies the environment much earlier; make sure it exists.
     if (ok && Lists.MasterEnv.start == nullptr) ok = InitMasterEnv() == 0;
     if (!ok) return ReportError(ErrNotEnoughMemory);

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "shell/config/config.h"
+#include "shell/console/screen.h"
 #include "shell/core/breaks.h"
+#include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
+#include "shell/input/readkey.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -25,9 +28,6 @@ constexpr size_t ReadLineBufferSize = 2048; // lines read by /R: at most 2047 ch
 // Switch bits: bit n is the n-th letter of the command's allowed string.
 enum SetSwitches : uint32_t { SetMaster = 0x1, SetPause = 0x2, SetRead = 0x4 };   // "MPR"
 enum UnsetSwitches : uint32_t { UnsetMaster = 0x1, UnsetQuiet = 0x2 };            // "MQ"
-
-bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // True when the command word of `cmd` is `name` (case-insensitive).
 bool InvokedAs(const char* cmd, const char* name) {
@@ -84,14 +84,29 @@ bool TakeSwitches(char* text, const char* allowed, uint32_t& mask) {
     return true;
 }
 
-// Counts the screen rows a listing has written and pauses after each screenful when a
-// page length is set.
+// Writes listing lines; with a page length it counts the screen rows they take and pauses
+// after each screenful, as the shell's paged listings do.
 struct ListingOutput {
-    int pageLength = 0;
+    int pageLength = 0; // rows per page; 0 never pauses
+    int columns = 80;
+    int rows = 0;
 
+    void StartPaging() {
+        pageLength = Console::WindowLastRow();
+        const int width = Console::BufferColumns();
+        if (width > 0) columns = width;
+    }
     void Line(const char* text) {
         PutText(text);
         PutNewline();
+        if (pageLength <= 0) return;
+        const size_t len = std::strlen(text);
+        rows += len == 0 ? 1 : static_cast<int>((len + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns));
+        if (rows < pageLength) return;
+        rows = 0;
+        if (!HandleIsDevice(1)) return;
+        PutText("Press ESC to quit or another key to continue...");
+        if (ReadKey(KeyNoEcho | KeyNewline) == KeyEsc) AbortCommand();
     }
 };
 
@@ -186,6 +201,7 @@ int CmdSet(int argc, char** argv) {
     VarList& (*target)() = !environment ? AliasTarget : master ? MasterEnvironment : ProcessEnvironment;
 
     ListingOutput out;
+    if (switches & SetPause) out.StartPaging();
 
     if (switches & SetRead) {
         if (*text == '\0') return ReportUsage(SetUsage);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/core/parser.h"
 #include "shell/text/messages.h"
 
 namespace {
@@ -20,8 +21,6 @@ const std::array<char, 256>& UpperTable() {
     }();
     return table;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The end of the block's readable part: walks never pass it even if another process left
 // a shared block half-written.

@@ -90,9 +90,6 @@ TEST(ExecutorEndToEnd, LabelAtThePromptDoesNothing) {
 }
 
 TEST(ExecutorEndToEnd, RemWithRedirectionCreatesTheFile) {
-    // Redirection is applied by its own module; until it takes operators off the line,
-    // ECHO shows them and there is nothing to create.
-    if (RunKiv("/C echo a >nul").out == "a >nul\r\n") GTEST_SKIP() << "redirection is not built yet";
     std::string dir = ScratchDir();
     RunOptions options;
     options.cwd = dir;

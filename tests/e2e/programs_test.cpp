@@ -133,8 +133,8 @@ TEST(ProgramsEndToEnd, UnknownCommands) {
     RunResult r = RunKiv("/C zzzq a", InDir(dir));
     EXPECT_NE(r.err.find("Unknown command \"ZZZQ\""), std::string::npos) << r.err;
     // A wildcard never names a command, even when a file matches it.
-    r = RunKiv("/C *.exe", InDir(dir));
-    EXPECT_NE(r.err.find("Unknown command \"*.EXE\""), std::string::npos) << r.err;
+    r = RunKiv("/C x?.exe", InDir(dir));
+    EXPECT_NE(r.err.find("Unknown command \"X?.EXE\""), std::string::npos) << r.err;
     // An UNKNOWN_CMD alias that runs an unknown command itself stops after ten rounds (the
     // alias list is the shell's own, /LA, so other shells are not disturbed).
     r = RunKiv("/LA /C alias UNKNOWN_CMD=zzzq & zzzq", InDir(dir));

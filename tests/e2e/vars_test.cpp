@@ -6,28 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/shell_lines.h"
 #include "support/run_kiv.h"
 
 namespace {
-
-// Run a private-alias shell on `lines` (each ended with CR LF for it).
-RunResult RunLines(const std::vector<std::string>& lines, const std::string& switches = "/LA") {
-    std::string input;
-    for (const std::string& l : lines) input += l + "\r\n";
-    input += "exit\r\n";
-    return RunKiv(switches, WithInput(input));
-}
-
-// Each of `parts` occurs in `text`, in this order.
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
-    size_t pos = 0;
-    for (const std::string& p : parts) {
-        size_t at = text.find(p, pos);
-        if (at == std::string::npos) return ::testing::AssertionFailure() << "missing \"" << p << "\" after offset " << pos << " in:\n" << text;
-        pos = at + p.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

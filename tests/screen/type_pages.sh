@@ -35,7 +35,7 @@ sleep 0.5
 screen_text | grep -A1 '^row 15$' | grep -q '^Press ESC' || { echo "the wide line was not counted as 3 rows"; screen_text; exit 1; }
 screen_text | grep -q '^row 16$' && { echo "row 16 shown before the key"; screen_text; exit 1; }
 send Escape
-screen_wait '^\[C:.*\]$' 10 || exit 1
+screen_wait '^\[[cC]:.*\]$' 10 || exit 1
 send 'exit' Enter
 session_gone 10 || { echo "shell did not end"; exit 1; }
 echo ok

@@ -120,7 +120,8 @@ TEST(DeviceNames, ReductionAndReservedNames) {
         {"nul", "nul", true},        {"NUL:", "NUL", true},       {"c:\\dir\\nul", "nul", true},
         {"lpt1:", "lpt1", true},     {"Lpt4", "Lpt4", true},      {"lpt5", "lpt5", false},
         {"x:", "x:", false},         {"c:\\x.txt", "x.txt", false}, {"\\\\srv\\nul", "\\\\srv\\nul", false},
-        {"dir/con", "con", false},
+        {"dir/con", "con", true},    {"PRN", "PRN", true},        {"com4:", "com4", true},
+        {"com5", "com5", false},     {"conx", "conx", false},
     };
     for (const Case& c : cases) {
         char out[MaxPath];
@@ -134,13 +135,10 @@ TEST(DeviceNames, DevicesAreRecognisedAndBared) {
     char a[MaxPath] = "C:\\some\\where\\NUL";
     EXPECT_EQ(IsDeviceName(a), 1);
     EXPECT_STREQ(a, "NUL");
-    // Anything that opens as a character device counts; CON does where a console exists.
-    HANDLE con = CreateFileA("CON", 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    const bool haveConsole = con != INVALID_HANDLE_VALUE && GetFileType(con) == FILE_TYPE_CHAR;
-    if (con != INVALID_HANDLE_VALUE) CloseHandle(con);
+    // A reserved name is a device in any directory, even CON where no console exists.
     char b[MaxPath] = "C:\\dir\\con";
-    EXPECT_EQ(IsDeviceName(b), haveConsole ? 1 : 0);
-    EXPECT_STREQ(b, haveConsole ? "con" : "C:\\dir\\con");
+    EXPECT_EQ(IsDeviceName(b), 1);
+    EXPECT_STREQ(b, "con");
     char c[MaxPath] = "C:\\no\\such\\file.txt";
     EXPECT_EQ(IsDeviceName(c), 0);
     EXPECT_STREQ(c, "C:\\no\\such\\file.txt");

@@ -208,15 +208,16 @@ TEST_F(VarListTest, FixedBlockRefusesAndStaysUnchanged) {
 TEST_F(VarListTest, GrowableBlockGrowsInStepsUpToItsLimit) {
     TestBlock b(ListAlias, ListGrowStep, AliasListLimit);
     const std::string value(1000, 'x');
+    auto name = [](int i) { return std::string("n").append(std::to_string(i)); };
     int stored = 0;
     uint32_t code = 0;
-    while ((code = b.Set("n" + std::to_string(stored) + "=" + value)) == 0) ++stored;
+    while ((code = b.Set(name(stored).append("=").append(value))) == 0) ++stored;
     EXPECT_EQ(code, ErrOutOfAliasSpace);
     EXPECT_EQ(b.list.capacity, AliasListLimit);
     EXPECT_GE(stored, 31);
     EXPECT_LE(ListBytesUsed(b.list), AliasListLimit - 3);
     // Every entry survived intact.
-    for (int i = 0; i < stored; ++i) EXPECT_EQ(b.Value(("n" + std::to_string(i)).c_str()), value) << i;
+    for (int i = 0; i < stored; ++i) EXPECT_EQ(b.Value(name(i).c_str()), value) << i;
 }
 
 TEST_F(VarListTest, ValueLongerThanOneStepGrowsEnough) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -151,6 +152,26 @@ TEST(SharedListsTest, AliasDefinedInOneShellIsSeenByAnotherAtOnce) {
     EXPECT_NE(local.err.find("Not an alias"), std::string::npos) << local.out << local.err;
 
     first.Send("unalias " + a + " " + b);
+    first.Send("exit");
+    EXPECT_EQ(first.Finish(), 0);
+}
+
+TEST(SharedListsTest, SecondShellShowsItsNumberInThePrompt) {
+    LiveShell first("");
+    ASSERT_TRUE(first.started());
+    first.Send("set PROMPT=#$Z#");
+    first.Send("echo first-ready");
+    ASSERT_TRUE(first.WaitFor("first-ready\r\n")) << first.Output();
+    const std::string seen = first.Output();
+    const size_t open = seen.rfind('#', seen.rfind('#') - 1);
+    ASSERT_NE(open, std::string::npos) << seen;
+    const int own = std::atoi(seen.c_str() + open + 1);
+    // With no other shell running the first is number 0 and the next one 1.
+    RunOptions o;
+    o.input = "echo second\r\nexit\r\n";
+    o.extraEnv = "PROMPT=#$Z#";
+    RunResult second = RunKiv("", o);
+    EXPECT_NE(second.out.find("#" + std::to_string(own + 1) + "#second\r\n"), std::string::npos) << own << second.out;
     first.Send("exit");
     EXPECT_EQ(first.Finish(), 0);
 }
