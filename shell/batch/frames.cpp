@@ -20,7 +20,7 @@
 #include "shell/core/exit.h"
 #include "shell/core/handover.h"
 #include "shell/core/pipes.h"
-#include "shell/core/programs.h"
+#include "shell/core/prompt.h"
 #include "shell/core/resolve.h"
 #include "shell/core/results.h"
 #include "shell/core/rexx.h"
@@ -31,6 +31,7 @@
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
+#include "shell/vars/expand.h"
 
 FrameStack Frames;
 
@@ -366,6 +367,22 @@ int BatchArgumentCount() {
     return f != nullptr ? FrameArgumentCount(*f) : 0;
 }
 
+char** BatchArgumentVector(int* shift) {
+    BatchFrame* f = CurrentFrame();
+    if (f == nullptr) return nullptr;
+    std::vector<char*>& view = Frames.argumentViews[static_cast<size_t>(Batch.current)];
+    // Rebuilt only when the frame's arguments are no longer the ones it points at.
+    bool current = view.size() == f->args.size() + 1;
+    for (size_t i = 0; current && i < f->args.size(); ++i) current = view[i] == f->args[i].data();
+    if (!current) {
+        view.clear();
+        for (std::string& arg : f->args) view.push_back(arg.data());
+        view.push_back(nullptr);
+    }
+    if (shift != nullptr) *shift = f->shift;
+    return view.data();
+}
+
 const char* BatchFrameTitle() {
     const BatchFrame* f = CurrentFrame();
     return (f != nullptr && !f->title.empty()) ? f->title.c_str() : nullptr;
@@ -453,7 +470,7 @@ int EndBatch() {
     Shell.IgnoreBreak = 1;
     f = BatchFrame{};
     Batch.current -= 1;
-    if (UpdateTitleHook != nullptr) UpdateTitleHook(nullptr);
+    UpdateTitle();
     return 0;
 }
 
@@ -582,4 +599,6 @@ void InstallBatchSupport() {
     StartBatchHook = StartBatch;
     AdoptInheritedFrames = AdoptFramesHook;
     ExportFramesHook = ExportFramesHookRoutine;
+    ExpandHooks.batchArguments = BatchArgumentVector;
+    Title.batchTitle = BatchFrameTitle;
 }

@@ -128,6 +128,25 @@ TEST(BatchEndToEnd, CallWithoutANameShowsItsUsage) {
     EXPECT_EQ(r.err, "Usage : CALL [d:][path]name\r\n");
 }
 
+TEST(BatchEndToEnd, ArgumentsAndShift) {
+    RunResult r = RunFiles({{"args.bat", "@echo off\r\necho 0=%0 1=%1 2=%2 rest=%2$ n=%#\r\nshift\r\necho 0=%0 1=%1 n=%#\r\n"
+                                         "shift 5\r\necho 1=[%1] n=%#\r\nshift -2\r\necho 1=%1\r\n"}},
+                           "args one \"two three\" four");
+    EXPECT_EQ(r.out, "0=ARGS 1=one 2=\"two three\" rest=\"two three\" four n=3\r\n"
+                     "0=one 1=\"two three\" n=2\r\n"
+                     "1=[] n=0\r\n"
+                     "1=four\r\n")
+        << r.err;
+}
+
+TEST(BatchEndToEnd, ChainedAndCalledFilesHaveTheirOwnArguments) {
+    RunResult r = RunFiles({{"a.bat", "@echo off\r\ncall b.bat x y\r\necho a has %1\r\nc.bat z\r\n"},
+                            {"b.bat", "echo b has %1 %2\r\n"},
+                            {"c.bat", "echo c has %0 %1\r\n"}},
+                           "a.bat first");
+    EXPECT_EQ(r.out, "b has x y\r\na has first\r\nc has C.BAT z\r\n") << r.err;
+}
+
 // --- lines ---
 
 struct LineCase {
@@ -278,12 +297,19 @@ TEST(BatchEndToEnd, RightSideOfAPipeRunsInTheBatchFilesFrame) {
     EXPECT_TRUE(Contains(r.err, "A.BAT [3]  Unknown command \"NOSUCH\"")) << r.err;
 }
 
+TEST(BatchEndToEnd, RightSideOfAPipeSeesTheBatchArguments) {
+    RunResult r = RunFiles({{"a.bat", "@echo off\r\necho x | echo right %1 %#\r\n"}}, "a.bat one two");
+    EXPECT_EQ(r.out, "right one 2\r\n") << r.err;
+}
+
 TEST(BatchEndToEnd, KivstartAndKivexitRun) {
-    const std::string dir = DirWith({{"kivstart.bat", "@echo off\r\necho start here\r\n"},
+    const std::string dir = DirWith({{"kivstart.bat", "@echo off\r\necho start here %1\r\n"},
                                      {"kivexit.btm", "@echo off\r\necho exit here\r\nexit 3\r\n"}});
     WriteFileBytes(dir + "\\k.ini", "KivStartPath=" + dir + "\r\n");
     RunResult r = RunKiv("@" + dir + "\\k.ini /LA /C echo between", InDir(dir));
-    EXPECT_EQ(r.out, "start here\r\nbetween\r\nexit here\r\n") << r.err;
+    // KIVSTART gets the shell's own command line as its arguments.
+    EXPECT_TRUE(Contains(r.out, "start here @")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\r\nbetween\r\nexit here\r\n")) << r.out << r.err;
     // EXIT inside KIVEXIT does not run it again.
     EXPECT_EQ(r.exitCode, 3);
 }
@@ -345,16 +371,17 @@ struct KeyCase {
     const char* out;
 };
 
-// Keys and lines from redirected standard input; SET shows what was stored.
+// Keys and lines from redirected standard input; SET shows what was stored. The command
+// line is expanded first, so the variable word is written %%name.
 const KeyCase KeyCases[] = {
-    {"AnyKey", "inkey Press: %k & set k", "q", "Press: q\r\nq\r\n"},
-    {"MaskRefusesOtherKeys", "inkey /K\"YN\" Sure? %k & set k", "xzy", "Sure? x\bz\by\r\ny\r\n"},
-    {"MaskWithAKeyName", "inkey /K\"[Enter]n\" %k & set k", "a\r", "a\b\r\n@28\r\n"},
-    {"DigitsOnly", "inkey /d %k & set k", "a7", "a\b7\r\n7\r\n"},
-    {"PasswordDoesNotEcho", "inkey /p /x %k & set k", "s", "s\r\n"},
-    {"EnterIsStoredAsExtendedCode", "inkey %k & set k", "\r", "\r\n@28\r\n"},
-    {"InputLine", "input Name: %v & set v", "some text\r\nrest\r\n", "Name: some text\r\n"},
-    {"InputMaxLength", "input /l4 %v & set v", "abcdefgh\r\n", "abcd\r\n"},
+    {"AnyKey", "inkey Press: %%k & set k", "q", "Press: q\r\nq\r\n"},
+    {"MaskRefusesOtherKeys", "inkey /K\"YN\" Sure? %%k & set k", "xzy", "Sure? x\bz\by\r\ny\r\n"},
+    {"MaskWithAKeyName", "inkey /K\"[Enter]n\" %%k & set k", "a\r", "a\b\r\n@28\r\n"},
+    {"DigitsOnly", "inkey /d %%k & set k", "a7", "a\b7\r\n7\r\n"},
+    {"PasswordDoesNotEcho", "inkey /p /x %%k & set k", "s", "s\r\n"},
+    {"EnterIsStoredAsExtendedCode", "inkey %%k & set k", "\r", "\r\n@28\r\n"},
+    {"InputLine", "input Name: %%v & set v", "some text\r\nrest\r\n", "Name: some text\r\n"},
+    {"InputMaxLength", "input /l4 %%v & set v", "abcdefgh\r\n", "abcd\r\n"},
 };
 
 class InkeyInput : public ::testing::TestWithParam<KeyCase> {};
@@ -370,12 +397,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, InkeyInput, ::testing::ValuesIn(KeyCases),
 
 TEST(BatchCommandsEndToEnd, InkeyAndInputEdges) {
     // At the end of the input INKEY fails and leaves the variable alone.
-    RunResult r = RunFiles({}, "set k=old & inkey %k & set k");
+    RunResult r = RunFiles({}, "set k=old & inkey %%k & set k");
     EXPECT_EQ(r.out, "old\r\n") << r.err;
     // An empty line removes the variable.
-    r = RunFiles({}, "set v=old & input %v & set v", "\r\n");
+    r = RunFiles({}, "set v=old & input %%v & set v", "\r\n");
     EXPECT_TRUE(Contains(r.err, "Not in environment \"v\"")) << r.err;
-    for (const char* bad : {"inkey", "inkey text", "inkey /q %k", "input /k %v"}) {
+    for (const char* bad : {"inkey", "inkey text", "inkey /q %%k", "input /k %%v"}) {
         r = RunFiles({}, bad);
         EXPECT_TRUE(Contains(r.err, "Usage : ")) << bad << ": " << r.err;
     }

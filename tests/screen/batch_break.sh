@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; screen_text; failures=$((failures + 1)); }
 printf '@echo off\r\necho long started\r\ndelay 30\r\necho after first\r\ndelay 30\r\necho after second\r\n' > long.bat
 printf '@echo off\r\ncall inner.bat\r\necho outer goes on\r\n' > outer.bat
 printf '@echo off\r\necho inner started\r\ndelay 30\r\necho inner after\r\n' > inner.bat
-printf '@echo off\r\necho waiting\r\ninkey /w2 Key? %%k\r\necho inkey done\r\n' > wait.bat
+printf '@echo off\r\necho waiting\r\ninkey /w2 Key? %%%%k\r\necho inkey done\r\n' > wait.bat
 prompt='Cancel batch job .*LONG\.BAT \? \(Y/N/A\) :'
 
 screen_start 120 40 wine64 "$bin/kiv.exe" /LA
@@ -38,7 +38,7 @@ sleep 1
 send C-c
 screen_wait_count "$prompt" 2 10 || exit 1
 send y
-screen_wait_count '^\[C:.*\]' 2 10 || fail "no prompt after Y"
+screen_wait_count '^\[[Cc]:.*\]' 2 10 || fail "no prompt after Y"
 [ "$(screen_count '^after second$')" -eq 0 ] || fail "Y did not end the file"
 
 # Y in a called file: the caller goes on.
@@ -58,7 +58,7 @@ sleep 1
 send C-c
 screen_wait_count 'Cancel batch job .*INNER\.BAT' 2 10 || exit 1
 send a
-screen_wait_count '^\[C:.*\]' 4 10 || fail "no prompt after A"
+screen_wait_count '^\[[Cc]:.*\]' 4 10 || fail "no prompt after A"
 [ "$(screen_count '^outer goes on$')" -eq 1 ] || fail "A did not end the caller"
 [ "$(screen_count 'Cancel batch job .*OUTER\.BAT')" -eq 0 ] || fail "A asked again for the caller"
 [ "$(screen_count '^inner after$')" -eq 0 ] || fail "A did not end the called file"
