@@ -19,6 +19,8 @@
 #include "shell/config/config.h"
 #include "shell/core/handover.h"
 #include "shell/core/pipes.h"
+#include "shell/core/rexx.h"
+#include "shell/core/rexx_binding.h"
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
 #include "shell/text/handles.h"
@@ -249,6 +251,66 @@ TEST_F(BatchErrorHandlers, OnErrorRunsInsteadOfTheMessage) {
     // A handler that fails itself is not run again for its own error.
     std::tie(out, err) = RunFrame(lines, "endlocal", "");
     EXPECT_EQ(out, "two\r\n");
+}
+
+// A REXX library stand-in: records what the frame passes and what it can see meanwhile.
+struct RexxCall {
+    long argc = -1;
+    std::string argument, name, environment;
+    long callType = -1;
+    bool inStore = true;
+    bool rexxFlag = false;
+    long returnValue = 0;
+    short returnCode = 0;
+};
+RexxCall LastRexxCall;
+
+long __stdcall FakeRexxStart(long argc, RexxString* argv, const char* name, RexxString* inStore, const char* env,
+                             long callType, RexxExitEntry*, short* rc, RexxString*) {
+    LastRexxCall.argc = argc;
+    LastRexxCall.argument = argc > 0 ? std::string(argv[0].text, argv[0].length) : "";
+    LastRexxCall.name = name;
+    LastRexxCall.environment = env;
+    LastRexxCall.callType = callType;
+    LastRexxCall.inStore = inStore != nullptr;
+    LastRexxCall.rexxFlag = CurrentFrame() != nullptr && (CurrentFrame()->flags & FrameRexx);
+    *rc = LastRexxCall.returnCode;
+    return LastRexxCall.returnValue;
+}
+
+using RexxFrames = FrameFixture;
+
+TEST_F(RexxFrames, RunThroughTheInterpreter) {
+    void* savedStart = Rexx.start;
+    Rexx.start = reinterpret_cast<void*>(&FakeRexxStart);
+    Batch.current = -1;
+    char name[] = "C:\\PROG.REX";
+    char* argv[] = {name, nullptr};
+    struct Case {
+        const char* argument;
+        long returnValue;
+        short returnCode;
+        int result;
+    } cases[] = {{"one two", 0, 7, 7}, {"", 0, 0, 0}, {"x", 40, 3, 40}};
+    for (const Case& c : cases) {
+        LastRexxCall = RexxCall{};
+        LastRexxCall.returnValue = c.returnValue;
+        LastRexxCall.returnCode = c.returnCode;
+        std::snprintf(RexxIface.argument, sizeof RexxIface.argument, "%s", c.argument);
+        Batch.callMode = 0x200;
+        EXPECT_EQ(StartBatch(1, argv), c.result) << c.argument;
+        EXPECT_EQ(Shell.LastExitCode, c.result);
+        EXPECT_EQ(LastRexxCall.argc, *c.argument ? 1 : 0);
+        EXPECT_EQ(LastRexxCall.argument, c.argument);
+        EXPECT_EQ(LastRexxCall.name, "C:\\PROG.REX");
+        EXPECT_EQ(LastRexxCall.environment, "CMD");
+        EXPECT_EQ(LastRexxCall.callType, 0); // a command
+        EXPECT_FALSE(LastRexxCall.inStore);
+        EXPECT_TRUE(LastRexxCall.rexxFlag);
+        EXPECT_EQ(Batch.current, -1); // the frame has ended
+        EXPECT_EQ(Batch.callMode, 0);
+    }
+    Rexx.start = savedStart;
 }
 
 struct RequestCase {
