@@ -26,6 +26,8 @@ void (*ExportFramesHook)(uint8_t* frames, char* strings, size_t capacity) = null
 
 namespace {
 
+constexpr size_t HandoverNameSize = 24;
+
 bool Append(char (&out)[PipeCommandMax], size_t& used, std::string_view text) {
     if (used + text.size() > PipeCommandMax - 1) return false;
     std::memcpy(out + used, text.data(), text.size());
@@ -60,11 +62,24 @@ bool DirectProgram(char* t, char (&program)[MaxPath], char** tail) {
 
 // The hand-over block for a child shell: this shell's batch state, its frames and the
 // running batch file's name and arguments. The mapping handle goes into `save`.
-uint32_t CreateHandover(RedirSave& save, char (&name)[16]) {
+uint32_t CreateHandover(RedirSave& save, char (&name)[HandoverNameSize]) {
     const uint32_t pid = Shell.ProcessId != 0 ? Shell.ProcessId : GetCurrentProcessId();
-    FormatToBuffer(name, "KIV%03x", pid);
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, HandoverSize, name);
-    if (mapping == nullptr) return GetLastError();
+    HANDLE mapping = nullptr;
+    // Pipes can nest (a pipe inside a group whose output goes into a pipe): a block of this
+    // shell's that is still in use gets a sibling instead of being overwritten.
+    for (int n = 0; n < 100; ++n) {
+        if (n == 0) {
+            FormatToBuffer(name, "KIV%03x", pid);
+        } else {
+            FormatToBuffer(name, "KIV%03x-%d", pid, n);
+        }
+        mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, HandoverSize, name);
+        if (mapping == nullptr) return GetLastError();
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+        CloseHandle(mapping);
+        mapping = nullptr;
+    }
+    if (mapping == nullptr) return ERROR_ALREADY_EXISTS;
     auto* view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, HandoverSize));
     if (view == nullptr) {
         const DWORD e = GetLastError();
@@ -82,7 +97,7 @@ uint32_t CreateHandover(RedirSave& save, char (&name)[16]) {
 }
 
 void SetKivShare(const char* name) {
-    char text[32];
+    char text[48];
     if (name != nullptr) {
         FormatToBuffer(text, "KIVSHARE=%s", name);
     } else {
@@ -140,7 +155,7 @@ int StartPipe(RedirSave& save, char* rightSide) {
         error = ErrLineTooLong;
     } else if (lstrcmpiA(program, Shell.ProgramPath) == 0) {
         SaveShellBlock();
-        char name[16];
+        char name[HandoverNameSize];
         error = CreateHandover(save, name);
         if (error == 0) {
             SetKivShare(name);
@@ -157,7 +172,7 @@ int StartPipe(RedirSave& save, char* rightSide) {
             save.pipeChild = process.hProcess;
             Transients.pipeChild = process.hProcess;
         } else {
-            error = GetLastError();
+            error = GetLastError() != 0 ? GetLastError() : ERROR_GEN_FAILURE;
             errorArg = program;
         }
     }

@@ -8,6 +8,7 @@
 #include "shell/core/breaks.h"
 #include "shell/core/executor.h"
 #include "shell/core/parser.h"
+#include "shell/core/prompt.h"
 #include "shell/core/redirect.h"
 #include "shell/core/resolve.h"
 #include "shell/core/rexx_binding.h"
@@ -20,8 +21,6 @@
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/lists.h"
-
-void (*UpdateTitleHook)(const char* text) = nullptr;
 
 namespace {
 
@@ -71,10 +70,6 @@ public:
 private:
     int h_;
 };
-
-void UpdateTitle(const char* text) {
-    if (UpdateTitleHook != nullptr) UpdateTitleHook(text);
-}
 
 void SetConsoleModeIfConsole(int d, DWORD mode) {
     if (IsConsole(d)) SetConsoleMode(static_cast<HANDLE>(HandleOs(d)), mode);

@@ -41,7 +41,3 @@ int LaunchProgram(int argc, char** argv);
 
 /// Run a .rex (`rexxMode` 1) or .cmd (`rexxMode` 0) file with the argument text.
 int RunScript(char* path, char* arguments, int rexxMode);
-
-/// The console title while a program runs: the prompt module installs its title routine
-/// here (`text` the program's command line, or nullptr to show the shell's own title).
-extern void (*UpdateTitleHook)(const char* text);

@@ -9,4 +9,5 @@ struct RedirSave {
     void* handover;       // the hand-over mapping created for a child shell, or null
     void* pipeChild;      // process handle of that right side (pipes can nest, so it is kept here)
     uint16_t textModes;   // bit d: descriptor d was in text mode when it was saved
+    uint16_t madePrivate; // bit d: the saved handle was made non-inheritable while saved
 };

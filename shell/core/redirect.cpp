@@ -11,7 +11,6 @@
 #include "shell/core/pipes.h"
 #include "shell/core/results.h"
 #include "shell/files/paths.h"
-#include "shell/files/selection.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/lists.h"
@@ -278,9 +277,20 @@ uint32_t RedirectDescriptor(RedirSave& save, int d, void* target) {
         return 0;
     }
     HANDLE current = GetStdHandle(StdId(d));
+    save.madePrivate = static_cast<uint16_t>(save.madePrivate & ~(1u << d));
     if (Usable(current)) {
-        // The saved handle is private: a child started meanwhile must not hold it open.
-        SetHandleInformation(current, HANDLE_FLAG_INHERIT, 0);
+        // The saved handle is kept private, so that a child started meanwhile does not hold
+        // it open (a pipe's write end would never see its end) -- unless another standard
+        // descriptor is the same handle and still hands it on.
+        bool shared = false;
+        for (int other = 0; other < 3; ++other) {
+            if (other != d && GetStdHandle(StdId(other)) == current) shared = true;
+        }
+        DWORD flags = 0;
+        if (!shared && GetHandleInformation(current, &flags) && (flags & HANDLE_FLAG_INHERIT) &&
+            SetHandleInformation(current, HANDLE_FLAG_INHERIT, 0)) {
+            save.madePrivate = static_cast<uint16_t>(save.madePrivate | (1u << d));
+        }
         save.saved[d] = current;
     } else {
         save.saved[d] = HadNoHandle;
@@ -304,7 +314,9 @@ void PutBackDescriptor(RedirSave& save, int d) {
     HANDLE current = GetStdHandle(StdId(d));
     if (Usable(current) && GetFileType(current) == FILE_TYPE_DISK) FlushFileBuffers(current);
     HANDLE back = save.saved[d] == HadNoHandle ? nullptr : static_cast<HANDLE>(save.saved[d]);
-    if (back != nullptr) SetHandleInformation(back, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    if (back != nullptr && (save.madePrivate & (1u << d))) {
+        SetHandleInformation(back, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
     SetStdHandle(StdId(d), back);
     // Closing the redirection's copy closes the target (for a pipe, its write end).
     if (Usable(current)) CloseHandle(current);

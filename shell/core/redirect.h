@@ -31,10 +31,11 @@ RedirOperator ParseRedirOperator(const char* cmd, size_t at);
 /// Reduce `name` the way the device test sees it: names beginning with two backslashes
 /// stay; a name longer than two characters loses a trailing ':' and keeps its file-name part.
 void ReduceDeviceName(const char* name, char (&out)[MaxPath]);
-/// "NUL" and "LPT1" to "LPT4", in any case.
+/// The system's device names, in any case: "NUL", "LPT1" to "LPT4", "CON", "PRN", "AUX",
+/// "COM1" to "COM4".
 bool IsReservedDeviceName(const char* bare);
-/// 1 when `name` names a device (NUL, LPT1-4, or anything that opens as a character
-/// device); `name` is then replaced by the bare device name.
+/// 1 when `name` names a device (a reserved device name, or anything that opens as a
+/// character device); `name` is then replaced by the bare device name.
 int IsDeviceName(char* name);
 
 /// Take the redirections off `cmd` and apply them: 0, or the result of a reported error.

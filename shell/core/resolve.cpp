@@ -13,6 +13,7 @@
 #include "shell/core/extensions.h"
 #include "shell/core/parser.h"
 #include "shell/core/programs.h"
+#include "shell/core/prompt.h"
 #include "shell/core/results.h"
 #include "shell/files/find.h"
 #include "shell/files/paths.h"
@@ -191,7 +192,7 @@ char* SearchExecutable(const char* name) {
     buffer[n] = '\0';
     if (n == 0) return nullptr;
     search.explicitExtension = !ExtensionPart(buffer).empty();
-    if (search.explicitExtension) search.shortNamesOnly = VolumeKind(buffer) == 0;
+    if (search.explicitExtension) search.shortNamesOnly = FileSystemKind(buffer) == 0;
 
     if (std::strstr(buffer, "...") != nullptr) {
         if (MakeFullPath(std::span<char>(buffer, MaxPath), true) == nullptr) return nullptr;

@@ -42,6 +42,14 @@ TEST(PipesEndToEnd, ChildShellRunsTheFirstCommandAndHandsTheRestBack) {
     EXPECT_EQ(r.out, "KIVSHARE unset\r\nz\r\n") << r.err;
 }
 
+TEST(PipesEndToEnd, PipeInsideAPipedGroupKeepsTheOuterRest) {
+    const std::string dir = HelperDir();
+    // The outer right side has handed " echo outer-rest" back before the group starts a
+    // pipe of its own, whose child shell needs a hand-over block at the same time.
+    RunResult r = RunKiv("/C (delay 1 & echo a | echo b & echo inner-rest) | echo outer & echo outer-rest", InDir(dir));
+    EXPECT_EQ(r.out, "outer\r\nouter-rest\r\n") << r.err;
+}
+
 TEST(PipesEndToEnd, ErrorStreamJoinsTheOutputOnlyWithBarAmpersand) {
     const std::string dir = HelperDir();
     RunResult r = RunKiv("/C streams out err | filter", InDir(dir));
@@ -83,8 +91,9 @@ TEST(PipesEndToEnd, TwoHundredPipesLeakNoHandle) {
     const std::string dir = HelperDir();
     std::string input = "handlecount\r\n";
     for (int i = 0; i < 200; ++i) {
-        // Most start the right side directly; every fourth runs it in a child shell.
-        input += i % 4 == 3 ? "echo p |& filter & rem\r\n" : "echo p | filter\r\n";
+        // Most start the right side directly; every tenth runs it in a child shell (a
+        // process start is slow under Wine, a child shell's start-up slower still).
+        input += i % 10 == 9 ? "echo p |& filter & rem\r\n" : "echo p | filter\r\n";
     }
     input += "handlecount\r\nexit\r\n";
     RunOptions options = InDir(dir, input);

@@ -135,8 +135,11 @@ TEST(ProgramsEndToEnd, UnknownCommands) {
     // A wildcard never names a command, even when a file matches it.
     r = RunKiv("/C x?.exe", InDir(dir));
     EXPECT_NE(r.err.find("Unknown command \"X?.EXE\""), std::string::npos) << r.err;
-    // An UNKNOWN_CMD alias that runs an unknown command itself stops after ten rounds (the
-    // alias list is the shell's own, /LA, so other shells are not disturbed).
+    // The UNKNOWN_CMD alias receives the command (the alias list is the shell's own, /LA,
+    // so other shells are not disturbed); one that runs an unknown command itself stops
+    // after ten rounds.
+    r = RunKiv("/LA /C alias UNKNOWN_CMD=echo not found: & zzzq a b", InDir(dir));
+    EXPECT_EQ(r.out, "not found: zzzq a b\r\n") << r.err;
     r = RunKiv("/LA /C alias UNKNOWN_CMD=zzzq & zzzq", InDir(dir));
     EXPECT_NE(r.err.find("UNKNOWN_CMD loop"), std::string::npos) << r.err;
 }

@@ -80,8 +80,10 @@ std::string ScratchDir() {
     GetTempPathA(MAX_PATH, temp);
     static std::atomic<int> counter{0};
     char name[MAX_PATH];
-    snprintf(name, sizeof name, "%skivtest-%lu-%d", temp, GetCurrentProcessId(), counter++);
-    CreateDirectoryA(name, nullptr);
+    // Process ids come round again: a directory left by an earlier run is not reused.
+    do {
+        snprintf(name, sizeof name, "%skivtest-%lu-%d", temp, GetCurrentProcessId(), counter++);
+    } while (!CreateDirectoryA(name, nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     ScratchDirs().push_back(name);
     return name;
 }

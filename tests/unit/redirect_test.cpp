@@ -121,7 +121,7 @@ TEST(DeviceNames, ReductionAndReservedNames) {
         {"lpt1:", "lpt1", true},     {"Lpt4", "Lpt4", true},      {"lpt5", "lpt5", false},
         {"x:", "x:", false},         {"c:\\x.txt", "x.txt", false}, {"\\\\srv\\nul", "\\\\srv\\nul", false},
         {"dir/con", "con", true},    {"PRN", "PRN", true},        {"com4:", "com4", true},
-        {"com5", "com5", false},     {"conx", "conx", false},
+        {"com5", "com5", false},     {"conx", "conx", false},     {"aux.txt", "aux.txt", false},
     };
     for (const Case& c : cases) {
         char out[MaxPath];
@@ -191,13 +191,18 @@ protected:
     }
     std::string Path(const char* name) const { return dir_ + "\\" + name; }
     bool Exists(const char* name) const { return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
-    std::string Contents(const char* name) const {
-        TempFile view;
-        view.path = Path(name);
-        std::string s = view.Read();
-        view.path.clear(); // not deleted here
-        return s;
+    static std::string ReadWhole(const std::string& path) {
+        std::string data;
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        if (h == INVALID_HANDLE_VALUE) return data;
+        char buf[4096];
+        DWORD got = 0;
+        while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) data.append(buf, got);
+        CloseHandle(h);
+        return data;
     }
+    std::string Contents(const char* name) const { return ReadWhole(Path(name)); }
     void Put(const char* name, const std::string& data) const {
         HANDLE h = Open(Path(name), true);
         DWORD n = 0;
@@ -209,13 +214,7 @@ protected:
         WriteFile(GetStdHandle(static_cast<DWORD>(STD_INPUT_HANDLE) - d), text.data(), static_cast<DWORD>(text.size()), &n,
                   nullptr);
     }
-    std::string ErrText() const {
-        TempFile view;
-        view.path = errFile_.path;
-        std::string s = view.Read();
-        view.path.clear();
-        return s;
-    }
+    std::string ErrText() const { return errFile_.Read(); }
 
     // Set up the redirections of `text`, write to the standard handles, restore.
     int Run(const char* text, std::string* left = nullptr, const char* toOut = "out\n", const char* toErr = "err\n") {
@@ -264,15 +263,12 @@ TEST_F(RedirectTest, OutputTargetsAndTheirStreams) {
         EXPECT_EQ(Contents(c.file), c.inFile);
     }
     // What stayed on the standard handles arrived there, in order.
-    TempFile view;
-    view.path = outFile_.path;
-    EXPECT_EQ(view.Read(), "out\nout\n");
-    view.path = errFile_.path;
-    EXPECT_EQ(view.Read(), "err\nerr\n");
-    view.path.clear();
+    EXPECT_EQ(outFile_.Read(), "out\nout\n");
+    EXPECT_EQ(errFile_.Read(), "err\nerr\n");
 }
 
 TEST_F(RedirectTest, StandardHandlesComeBackAsTheyWere) {
+    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     RedirSave save{};
     std::strcpy(buffer_, "cmd > a.txt 2> b.txt");
     ASSERT_EQ(SetupRedirection(buffer_, save), 0);
@@ -291,6 +287,34 @@ TEST_F(RedirectTest, StandardHandlesComeBackAsTheyWere) {
     // The targets are closed: nothing holds them open any more.
     EXPECT_TRUE(DeleteFileA(Path("a.txt").c_str()));
     EXPECT_TRUE(DeleteFileA(Path("b.txt").c_str()));
+}
+
+TEST_F(RedirectTest, HandleSharedByTwoDescriptorsStaysInheritable) {
+    // Output and error are often one handle; the one left in place must still reach children.
+    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetStdHandle(STD_ERROR_HANDLE, out_);
+    RedirSave save{};
+    std::strcpy(buffer_, "cmd 2> e.txt");
+    ASSERT_EQ(SetupRedirection(buffer_, save), 0);
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u);
+    int result = 0;
+    RestoreRedirection(save, &result);
+    EXPECT_EQ(GetStdHandle(STD_ERROR_HANDLE), out_);
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u);
+    // Both redirected: the handle is private while neither descriptor holds it.
+    std::strcpy(buffer_, "cmd >& all.txt");
+    ASSERT_EQ(SetupRedirection(buffer_, save), 0);
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+    RestoreRedirection(save, &result);
+    EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), out_);
+    EXPECT_EQ(GetStdHandle(STD_ERROR_HANDLE), out_);
+    ASSERT_TRUE(GetHandleInformation(out_, &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u);
+    SetStdHandle(STD_ERROR_HANDLE, err_);
 }
 
 TEST_F(RedirectTest, OutputBeforeInput) {
@@ -373,10 +397,7 @@ TEST_F(RedirectTest, AppendOverwritesAFinalCtrlZ) {
 TEST_F(RedirectTest, DevicesNeedNoFullPath) {
     EXPECT_EQ(Run("cmd > nul"), 0);
     EXPECT_EQ(Run("cmd > C:\\no\\such\\dir\\NUL 2>nul:"), 0);
-    TempFile view;
-    view.path = outFile_.path;
-    EXPECT_EQ(view.Read(), "");
-    view.path.clear();
+    EXPECT_EQ(outFile_.Read(), "");
     EXPECT_EQ(Run("cmd < nul"), 0);
 }
 

@@ -112,10 +112,10 @@ protected:
     }
 
     void Make(const std::string& relative, const std::string& contents = "") const {
-        TempFile f;
-        f.path = root_ + "\\" + relative;
-        f.Write(contents);
-        f.path.clear();
+        HANDLE h = CreateFileA((root_ + "\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD n = 0;
+        WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &n, nullptr);
+        CloseHandle(h);
     }
     void SetPath(const std::string& value) const {
         SetEnvironmentVariableA("PATH", value.empty() ? nullptr : value.c_str());

@@ -4,6 +4,7 @@
 #include "shell/core/rexx_binding.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -164,6 +165,21 @@ TEST_F(RexxBindingTest, DebugReadPromptsAndReadsNoMoreThanTheStringHolds) {
     EXPECT_EQ(RexxIoExit(5, 4, &in), 0);
     EXPECT_EQ(io.Out(), "? ");
     EXPECT_EQ(std::string(in.text, in.length), "abc");
+}
+
+TEST(RexxLibraryBinding, LoadingTheLibraryInitialisesTheInterface) {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path, n);
+    dir = dir.substr(0, dir.find_last_of("\\/") + 1) + "rexx_full";
+    RexxIface = RexxBinding{};
+    ASSERT_TRUE(SetDllDirectoryA(dir.c_str()));
+    EXPECT_TRUE(LoadRexx());
+    EXPECT_TRUE(RexxIface.initialised);
+    EXPECT_STREQ(RexxIface.exits[0].name, "RxSio");
+    UnloadRexx();
+    SetDllDirectoryA(nullptr);
+    RexxIface = RexxBinding{};
 }
 
 } // namespace
