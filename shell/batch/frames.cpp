@@ -528,11 +528,16 @@ int StartBatch(int argc, char** argv) {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr) return ResultError;
     // Without CALL a batch file replaces the one whose lines this shell is reading; in a
     // pipe child (whose inherited frame has no reading loop) and under REXX it runs nested.
+    // A replacement takes the place of the running frame, so only a nested start can
+    // exceed the ten levels.
     bool chain = Batch.callMode == 0 && BatchRunning() && Frames.loopDepth[static_cast<size_t>(Batch.current)] > 0;
     if (!chain && Batch.current >= MaxBatchFrames - 1) return ReportError(ErrBatchNesting);
 
     const uint8_t echo = BatchRunning() ? CurrentFrame()->echo : Config.BatchEcho;
-    if (chain && EndBatch() != 0) chain = false;
+    if (chain && EndBatch() != 0) {
+        chain = false;
+        if (Batch.current >= MaxBatchFrames - 1) return ReportError(ErrBatchNesting);
+    }
     if (!chain && Batch.callMode == 0) Batch.callMode = 1;
 
     Shell.IgnoreBreak = 1;

@@ -116,6 +116,21 @@ TEST(BatchEndToEnd, TenthNestedCallWorksAndTheEleventhIsRefused) {
     EXPECT_TRUE(Contains(r.err, "L10.BAT [3]  Exceeded batch nesting limit")) << r.err;
 }
 
+TEST(BatchEndToEnd, TenthLevelMayStillBeReplaced) {
+    // Replacing the running file adds no level, so the tenth may chain to another file.
+    std::vector<BatchFile> files;
+    std::vector<std::string> names, texts;
+    for (int k = 1; k <= 10; ++k) names.push_back(Cat("n", std::to_string(k), ".bat"));
+    for (int k = 1; k <= 10; ++k) {
+        texts.push_back(k < 10 ? Cat("@echo off\r\ncall ", names[static_cast<size_t>(k)], "\r\n") : "@echo off\r\nlast.bat\r\n");
+    }
+    for (int k = 0; k < 10; ++k) files.push_back({names[static_cast<size_t>(k)].c_str(), texts[static_cast<size_t>(k)]});
+    files.push_back({"last.bat", "echo last ran\r\n"});
+    RunResult r = RunFiles(files, "n1.bat");
+    EXPECT_EQ(r.out, "last ran\r\n") << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(BatchEndToEnd, CalledFileInheritsTheEchoState) {
     RunResult r = RunFiles({{"a.bat", "@echo off\r\ncall b.bat\r\necho on\r\ncall b.bat\r\n"}, {"b.bat", "echo x\r\n"}},
                            "a.bat");
