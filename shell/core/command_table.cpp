@@ -14,6 +14,10 @@
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
 #include "shell/system/datetime.h"
+#include "shell/system/info.h"
+#include "shell/system/log.h"
+#include "shell/system/paths.h"
+#include "shell/system/switches.h"
 #include "shell/vars/set.h"
 
 namespace {
@@ -28,6 +32,7 @@ CommandEntry Table[] = {
     {"BEEP", CmdBeep, X | R | Q | T},
     {"CALL", CmdCall, C | P},
     {"CANCEL", CmdCancel, X | R | Q | B},
+    {"BREAK", CmdBreak, X | R | Q | T},
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
@@ -41,10 +46,16 @@ CommandEntry Table[] = {
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
+    {"FREE", CmdFree, X | R | Q | T},
+    {"HELP", CmdHelp, X | R | Q},
+    {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},
+    {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
     {"PAUSE", CmdPause, X | R | Q | C},
+    {"PATH", CmdPath, X | R | Q | P},
     {"POPD", CmdPopd, X | R | Q},
+    {"PROMPT", CmdPrompt, X | R | Q | P},
     {"PUSHD", CmdPushd, X | R | Q | T | P},
     {"QUIT", CmdCancel, X | R | Q},
     {"RD", CmdRd, X | R | Q | E | P},
@@ -61,6 +72,9 @@ CommandEntry Table[] = {
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
+    {"VER", CmdVer, X | R | Q},
+    {"VERIFY", CmdVerify, X | R | Q | T},
+    {"VOL", CmdVol, X | R | Q | T | E},
     {"Y", CmdY, X | R | Q | C},
 };
 

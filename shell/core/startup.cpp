@@ -20,10 +20,12 @@
 #include "shell/core/shell_state.h"
 #include "shell/input/linereader.h"
 #include "shell/system/datetime.h"
+#include "shell/system/log.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/expand.h"
+#include "shell/vars/functions.h"
 #include "shell/vars/lists.h"
 
 ShellState Shell{};
@@ -405,6 +407,7 @@ void ShellMain() {
     StartupArguments args;
     // Until the main loop starts, an unwinding that lands here ends the process.
     const bool started = RecoveryPoint([&] {
+        InstallLogging();
         StartupSequence(args);
         ProcessSwitches(args);
         LoadDefaultIni();
@@ -412,6 +415,7 @@ void ShellMain() {
         ReadLocale();
         if (CreateLists() != 0) ExitProcess(2);
         InstallExpansion();
+        InstallVariableFunctions();
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();
