@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "shell/config/config.h"
@@ -379,6 +380,14 @@ int ReadDirListing(uint32_t kinds, const char* specIn, DirListing& listing, bool
     for (int r = FindFile(FindFirst, spec.data(), flags, entry); r != 0; r = FindFile(FindNext, spec.data(), flags, entry)) {
         const WIN32_FIND_DATAA& d = entry.data;
         if (skipDots && IsDots(d.cFileName)) continue;
+        if (listing.entries.size() == listing.entries.capacity()) {
+            try {
+                listing.entries.reserve(listing.entries.size() * 2 + 256);
+            } catch (const std::bad_alloc&) {
+                ReportError(8); // out of memory: the listing ends with what was read
+                break;
+            }
+        }
         DirListEntry& e = listing.entries.emplace_back();
         e.attributes = static_cast<uint8_t>(d.dwFileAttributes & 0xFF);
         const bool isDir = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
