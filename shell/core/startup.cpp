@@ -27,6 +27,7 @@
 #include "shell/vars/expand.h"
 #include "shell/vars/functions.h"
 #include "shell/vars/lists.h"
+#include "shell/text/chars.h"
 
 ShellState Shell{};
 
@@ -35,13 +36,6 @@ namespace {
 bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (Upper(*a) != Upper(*b)) return false;
-    }
-    return *a == *b;
-}
 
 void CopyText(char* dest, size_t capacity, const char* src) {
     std::snprintf(dest, capacity, "%s", src);
@@ -235,7 +229,7 @@ void ProcessSwitches(StartupArguments& args) {
                 ++args.next;
             }
             if (Batch.current == -1 && args.next < args.argc &&
-                EqualNoCase(FileNamePart(args.argv[args.next]), Shell.ProgramName)) {
+                EqualsNoCase(FileNamePart(args.argv[args.next]), Shell.ProgramName)) {
                 Shell.Transient = false;
                 ++args.next;
             }
