@@ -6,7 +6,9 @@
 #include "shell/core/exit.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
+#include "shell/input/history.h"
 #include "shell/system/datetime.h"
+#include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
 namespace {
@@ -26,7 +28,10 @@ CommandEntry Table[] = {
     {"DIRS", CmdDirs, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
+    {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"HISTORY", CmdHistory, X | R | Q | C},
+    {"KEYS", CmdKeys, X | R | Q | T},
     {"MD", CmdMd, X | R | Q | E | P},
     {"MKDIR", CmdMd, X | R | Q | E | P},
     {"POPD", CmdPopd, X | R | Q},
