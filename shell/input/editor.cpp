@@ -122,6 +122,17 @@ void ResetCursor() { Console::SetCursorShape(false); }
 
 // ---- Keys -----------------------------------------------------------------------------
 
+// TranslateKey searches for (and gives back) the upper-case form of a letter; a character
+// no mapping took keeps the case it was typed in.
+KeyCode Translate(KeyCode key) {
+    const KeyCode t = TranslateKey(key, ContextsLineEditor);
+    if (key < 256 && (t & ~static_cast<KeyCode>(KeyNormalCharacter)) != key &&
+        (t & ~static_cast<KeyCode>(KeyNormalCharacter)) == static_cast<unsigned char>(UpperChar(static_cast<char>(key)))) {
+        return key | (t & KeyNormalCharacter);
+    }
+    return t;
+}
+
 KeyCode ReadRawKey(Editor& ed) {
     if (ed.pendingAt >= 0) {
         const char c = ed.pending[ed.pendingAt];
@@ -139,7 +150,7 @@ KeyCode NextKey(Editor& ed) {
         const unsigned char c = static_cast<unsigned char>(ed.pending[ed.pendingAt]);
         if (c != '\0') {
             ++ed.pendingAt;
-            KeyCode k = TranslateKey(c, ContextsLineEditor);
+            KeyCode k = Translate(c);
             if (c == static_cast<unsigned char>(Config.EscapeChar) && !(Config.ExpansionFlags & 0x80) &&
                 ed.pending[ed.pendingAt] != '\0') {
                 k = static_cast<unsigned char>(EscapeValue(ed.pending[ed.pendingAt++]));
@@ -159,7 +170,7 @@ KeyCode NextKey(Editor& ed) {
     }
     const KeyCode k = ReadKey(KeyNoEcho | (ed.flags & EditFromConsole));
     if (k == KeyNone) return k;
-    return TranslateKey(k, ContextsLineEditor);
+    return Translate(k);
 }
 
 // A keystroke alias bound to `key` becomes the pending text. True when one was found.
