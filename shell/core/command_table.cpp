@@ -8,6 +8,10 @@
 #include "shell/files/type.h"
 #include "shell/input/history.h"
 #include "shell/system/datetime.h"
+#include "shell/system/info.h"
+#include "shell/system/log.h"
+#include "shell/system/paths.h"
+#include "shell/system/switches.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -20,6 +24,7 @@ constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = Fl
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
+    {"BREAK", CmdBreak, X | R | Q | T},
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
@@ -30,11 +35,17 @@ CommandEntry Table[] = {
     {"ECHOS", CmdEchos, X | R | Q},
     {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"FREE", CmdFree, X | R | Q | T},
+    {"HELP", CmdHelp, X | R | Q},
     {"HISTORY", CmdHistory, X | R | Q | C},
     {"KEYS", CmdKeys, X | R | Q | T},
+    {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},
+    {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"PATH", CmdPath, X | R | Q | P},
     {"POPD", CmdPopd, X | R | Q},
+    {"PROMPT", CmdPrompt, X | R | Q | P},
     {"PUSHD", CmdPushd, X | R | Q | T | P},
     {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
@@ -47,6 +58,9 @@ CommandEntry Table[] = {
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
+    {"VER", CmdVer, X | R | Q},
+    {"VERIFY", CmdVerify, X | R | Q | T},
+    {"VOL", CmdVol, X | R | Q | T | E},
     {"Y", CmdY, X | R | Q | C},
 };
 

@@ -21,10 +21,12 @@
 #include "shell/input/editor.h"
 #include "shell/input/linereader.h"
 #include "shell/system/datetime.h"
+#include "shell/system/log.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/expand.h"
+#include "shell/vars/functions.h"
 #include "shell/vars/lists.h"
 
 ShellState Shell{};
@@ -406,6 +408,7 @@ void ShellMain() {
     StartupArguments args;
     // Until the main loop starts, an unwinding that lands here ends the process.
     const bool started = RecoveryPoint([&] {
+        InstallLogging();
         StartupSequence(args);
         ProcessSwitches(args);
         LoadDefaultIni();
@@ -413,6 +416,7 @@ void ShellMain() {
         ReadLocale();
         if (CreateLists() != 0) ExitProcess(2);
         InstallExpansion();
+        InstallVariableFunctions();
         InstallEditor();
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
