@@ -14,6 +14,7 @@
 #include "shell/core/shell_state.h"
 #include "shell/files/find.h"
 #include "shell/files/paths.h"
+#include "shell/files/selection.h"
 #include "shell/input/editbuf.h"
 #include "shell/input/history.h"
 #include "shell/input/keymap.h"
@@ -680,4 +681,5 @@ int EditLine(char* buffer, int max, uint32_t flags) {
 void InstallEditor() {
     LineReader.editLine = EditLine;
     ExecHooks.addHistory = AddHistory;
+    SelectionHooks.addDirHistory = [](const char* dir) { AddDirHistory(dir); };
 }
