@@ -138,7 +138,10 @@ int NextHistoryEntry(const char* block, int pos) {
     return block[next] == '\0' ? 0 : next;
 }
 
+bool ValidHistoryPosition(const char* block, int pos) { return pos >= 0 && pos < BlockEnd(block); }
+
 int SearchHistory(const char* block, int pos, std::string_view prefix, bool backwards) {
+    if (!ValidHistoryPosition(block, pos)) pos = -1;
     const int n = CountEntries(block);
     int p = pos;
     for (int i = 0; i < n; ++i) {
@@ -149,8 +152,9 @@ int SearchHistory(const char* block, int pos, std::string_view prefix, bool back
 }
 
 void RemoveHistoryEntry(char* block, int pos) {
-    if (pos < 0 || block[pos] == '\0') return;
     const int end = BlockEnd(block);
+    if (pos < 0 || pos >= end) return;
+    pos = HistoryEntryStart(block, pos);
     const int next = pos + static_cast<int>(std::strlen(block + pos)) + 1;
     std::memmove(block + pos, block + next, static_cast<size_t>(end - next) + 1);
 }

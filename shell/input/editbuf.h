@@ -47,6 +47,9 @@ int HistoryEntryStart(const char* block, int pos);
 int PrevHistoryEntry(const char* block, int pos);
 /// The entry after `pos`; with no position or at the newest entry the oldest one.
 int NextHistoryEntry(const char* block, int pos);
+/// True when `pos` lies inside an entry (a position kept while another shell changed a
+/// shared list may not).
+bool ValidHistoryPosition(const char* block, int pos);
 /// Search from `pos` (exclusive; none starts at the newest or oldest entry) backwards or
 /// forwards, wrapping, for an entry beginning with `prefix` ignoring case (an empty prefix
 /// matches all). Returns its offset, or -1 when none matches.
@@ -59,5 +62,6 @@ bool AddLineToBlock(char* block, uint32_t capacity, std::string_view line, uint3
 /// Record `dir` as the newest entry of a directory-history block: equal entries (ignoring
 /// case) go first, then the oldest ones until it fits. False when it can never fit.
 bool AddDirToBlock(char* block, uint32_t capacity, std::string_view dir);
-/// Remove the entry at offset `pos` (the following entries and the terminator move over it).
+/// Remove the entry holding offset `pos` (the following entries and the terminator move over
+/// it); nothing when `pos` is not inside an entry.
 void RemoveHistoryEntry(char* block, int pos);

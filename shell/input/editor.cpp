@@ -480,6 +480,10 @@ void ShowHelpFor(Editor& ed) {
 } // namespace
 
 int EditLine(char* buffer, int max, uint32_t flags) {
+    // Another shell may have changed a shared history since the position was kept.
+    if (Lists.HistoryList.start != nullptr && !ValidHistoryPosition(Lists.HistoryList.start, Recall.HistoryPosition)) {
+        Recall.HistoryPosition = -1;
+    }
     Editor ed;
     if (max < 0) max = 0;
     ed.flags = flags;

@@ -138,7 +138,7 @@ void DeleteHistoryEntry(int pos) {
     VarList& list = Lists.HistoryList;
     if (list.start == nullptr || pos < 0 || static_cast<uint32_t>(pos) >= list.capacity) return;
     ListLock lock;
-    RemoveHistoryEntry(list.start, HistoryEntryStart(list.start, pos));
+    RemoveHistoryEntry(list.start, pos);
 }
 
 int CmdHistory(int argc, char** argv) {

@@ -196,8 +196,26 @@ TEST(HistoryBlock, DirectoryHistory) {
     EXPECT_FALSE(AddDirToBlock(small.data(), 20, std::string(18, 'z')));
 
     auto r = Block({"a", "bb", "c"});
-    RemoveHistoryEntry(r.data(), 2);
+    RemoveHistoryEntry(r.data(), 3); // inside "bb"
     EXPECT_EQ(Entries(r), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST(HistoryBlock, StalePositions) {
+    // A shared list emptied or shortened by another shell leaves old text behind its
+    // terminator; a position kept from before must not reach it.
+    auto b = Block({"first", "second"});
+    b[0] = '\0'; // emptied: "irst" and "second" remain as stale bytes
+    EXPECT_FALSE(ValidHistoryPosition(b.data(), 6));
+    EXPECT_EQ(SearchHistory(b.data(), 6, "", true), -1);
+    RemoveHistoryEntry(b.data(), 6);
+    EXPECT_EQ(b[0], '\0');
+    EXPECT_STREQ(b.data() + 6, "second");
+
+    auto c = Block({"one", "two", "three"});
+    RemoveHistoryEntry(c.data(), 8); // now "one", "two"; offset 8 lies past the end
+    EXPECT_FALSE(ValidHistoryPosition(c.data(), 8));
+    EXPECT_TRUE(ValidHistoryPosition(c.data(), 5));
+    EXPECT_STREQ(c.data() + SearchHistory(c.data(), 8, "", true), "two"); // searched from the newest
 }
 
 } // namespace
