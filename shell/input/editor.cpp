@@ -292,7 +292,8 @@ void CopyFromNewest(Editor& ed) {
 // ---- File-name completion ---------------------------------------------------------
 
 bool EndsCompletionWord(char c) {
-    return static_cast<unsigned char>(c) < '!' || c == Config.SwitchChar || std::strchr("()|<>;,`+=", c) != nullptr;
+    // A ';' inside a word separates the names of an include list, so it ends no word.
+    return static_cast<unsigned char>(c) < '!' || c == Config.SwitchChar || std::strchr("()|<>,`+=", c) != nullptr;
 }
 
 bool CanRun(const char* name) {
@@ -328,9 +329,33 @@ bool StartCompletion(Editor& ed, Completion& c, KeyCode key) {
     }
     int to = ed.e.cursor;
     while (to < ed.e.length && !EndsCompletionWord(t[to])) ++to;
+    // An include list: the name after its last single ';' is completed, in the directory of
+    // the first name when it has none of its own.
+    int part = from;
+    int firstSemi = -1;
+    for (int i = from; i < ed.e.cursor; ++i) {
+        if (t[i] != ';') continue;
+        if (i + 1 < ed.e.length && t[i + 1] == ';') {
+            ++i; // ";;" belongs to the name
+            continue;
+        }
+        if (firstSemi < 0) firstSemi = i;
+        part = i + 1;
+    }
     char spec[MaxPath + 8];
     int n = 0;
-    for (int i = from; i < to && n < MaxPath; ++i) {
+    if (part != from) {
+        bool ownPath = false;
+        for (int i = part; i < to; ++i) ownPath = ownPath || t[i] == '\\' || t[i] == '/' || t[i] == ':';
+        if (!ownPath) {
+            int dirEnd = firstSemi;
+            while (dirEnd > from && t[dirEnd - 1] != '\\' && t[dirEnd - 1] != '/' && t[dirEnd - 1] != ':') --dirEnd;
+            for (int i = from; i < dirEnd && n < MaxPath; ++i) {
+                if (t[i] != '"') spec[n++] = t[i];
+            }
+        }
+    }
+    for (int i = part; i < to && n < MaxPath; ++i) {
         if (t[i] != '"') spec[n++] = t[i];
     }
     spec[n] = '\0';
@@ -339,7 +364,7 @@ bool StartCompletion(Editor& ed, Completion& c, KeyCode key) {
     if (std::strstr(spec, "...") != nullptr) MakeFullPath(std::span<char>(spec, sizeof spec), true);
     int lineStart = 0;
     while (lineStart < ed.e.length && IsEditBlank(static_cast<unsigned char>(t[lineStart]))) ++lineStart;
-    const bool commandWord = from == lineStart && key != KeyF10;
+    const bool commandWord = from == lineStart && part == from && key != KeyF10;
 
     c = Completion{};
     size_t bytes = 0;
@@ -347,7 +372,7 @@ bool StartCompletion(Editor& ed, Completion& c, KeyCode key) {
     char found[MaxPath + 1];
     for (FindMode mode = FindFirst;; mode = FindNext) {
         if (FindFile(mode, spec, FindQuiet | FindSkipDots | FindPrivate | 0x10, entry, std::span<char>(found, sizeof found)) != 1) break;
-        std::string name(found);
+        std::string name(part != from ? std::string(NamePart(found)) : std::string(found));
         const bool dir = (entry.data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (commandWord) {
             if (dir) {
@@ -366,7 +391,7 @@ bool StartCompletion(Editor& ed, Completion& c, KeyCode key) {
     }
     if (c.matches.empty()) return false;
     c.active = true;
-    c.from = from;
+    c.from = part;
     c.to = to;
     if (key == KeyF10) {
         if (!EditReplaceRange(ed.e, to, to, " ")) return false;

@@ -8,7 +8,9 @@ source "$(dirname "$0")/lib.sh"
 screen_scratch
 printf 'zebra contents\r\n' > zebra_file.txt
 printf '@echo ran-zebra\r\n' > zebrarun.bat
-mkdir zebra_sub
+mkdir zebra_sub incl
+printf x > incl/inc_one.txt
+printf x > incl/zz_two.txt
 screen_start 100 30 wine64 "$bin/kiv.exe" /L
 screen_wait '^\[.*\]$' 30 || exit 1
 fail() { echo "FAIL: $*"; screen_text; exit 1; }
@@ -23,6 +25,12 @@ send Escape
 sleep 0.5
 send 'zebra_s' Tab
 screen_wait '\]zebra_sub\\$' || fail "directory as command word"
+send Escape
+sleep 0.5
+# In an include list the last name is completed in the first name's directory, and only
+# the name is inserted.
+send 'echo incl\inc_one.txt;zz' Tab
+screen_wait '\]echo incl\\inc_one\.txt;zz_two\.txt$' || fail "include-list completion"
 send Escape
 sleep 0.5
 # No match: the line stays as typed (the error beep discards keys already waiting, so
