@@ -1,6 +1,13 @@
 // The internal command table, sorted by name. A row joins when its command is built.
+#include "shell/batch/beep.h"
+#include "shell/batch/call.h"
 #include "shell/batch/delay.h"
 #include "shell/batch/echo.h"
+#include "shell/batch/input.h"
+#include "shell/batch/pause.h"
+#include "shell/batch/setlocal.h"
+#include "shell/batch/shift.h"
+#include "shell/batch/text.h"
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
@@ -24,7 +31,10 @@ constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = Fl
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
+    {"BEEP", CmdBeep, X | R | Q | T},
     {"BREAK", CmdBreak, X | R | Q | T},
+    {"CALL", CmdCall, C | P},
+    {"CANCEL", CmdCancel, X | R | Q | B},
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
@@ -39,20 +49,32 @@ CommandEntry Table[] = {
     {"HELP", CmdHelp, X | R | Q},
     {"HISTORY", CmdHistory, X | R | Q | C},
     {"KEYS", CmdKeys, X | R | Q | T},
+    {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
+    {"EXIT", CmdExit, X | R | Q},
+    {"FREE", CmdFree, X | R | Q | T},
+    {"HELP", CmdHelp, X | R | Q},
+    {"INKEY", CmdInkey, X | R | Q},
+    {"INPUT", CmdInkey, X | R | Q},
+    {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},
     {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
     {"PATH", CmdPath, X | R | Q | P},
+    {"PAUSE", CmdPause, X | R | Q | C},
     {"POPD", CmdPopd, X | R | Q},
     {"PROMPT", CmdPrompt, X | R | Q | P},
     {"PUSHD", CmdPushd, X | R | Q | T | P},
+    {"QUIT", CmdCancel, X | R | Q},
     {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
+    {"SETLOCAL", CmdSetlocal, X | R | Q | B},
+    {"SHIFT", CmdShift, X | R | Q | B},
     {"TEE", CmdTee, X | R | Q | C},
+    {"TEXT", CmdText, X | R | Q | B},
     {"TIME", CmdTime, X | R | Q | E},
     {"TIMER", CmdTimer, X | R | Q},
     {"TYPE", CmdType, X | R | Q | C | E | P},

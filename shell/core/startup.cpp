@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/batch/batch_state.h"
+#include "shell/batch/frames.h"
 #include "shell/config/config.h"
 #include "shell/config/ini.h"
 #include "shell/console/screen.h"
@@ -287,6 +288,7 @@ void ProcessSwitches(StartupArguments& args) {
 }
 
 void StartupSequence(StartupArguments& args) {
+    InstallBatchSupport();
     // 1-4: own path, locale, version, KERNEL32 entries, the REXX library.
     DWORD n = GetModuleFileNameA(nullptr, Shell.ProgramPath, MaxPath);
     if (n >= MaxPath) Shell.ProgramPath[MaxPath - 1] = '\0';
