@@ -18,6 +18,8 @@
 #include "shell/core/rexx.h"
 #include "shell/core/shell_block.h"
 #include "shell/core/shell_state.h"
+#include "shell/core/exec_hooks.h"
+#include "shell/input/editor.h"
 #include "shell/input/linereader.h"
 #include "shell/system/datetime.h"
 #include "shell/system/log.h"
@@ -385,6 +387,7 @@ void MainLoop() {
             Shell.IgnoreBreak = 0;
             int count = ReadBatchLine(0, Shell.LineBuffer, MaxReadLine, 0x001);
             if (count > 0) {
+                ExecHooks.addHistory(Shell.LineBuffer);
                 ExecuteLine(Shell.LineBuffer, 1);
             } else if (count == 0) {
                 // Redirected input at its end. The console gives 0 for an empty line; a
@@ -410,6 +413,7 @@ void ShellMain() {
         if (CreateLists() != 0) ExitProcess(2);
         InstallExpansion();
         InstallVariableFunctions();
+        InstallEditor();
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();
