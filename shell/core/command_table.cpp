@@ -14,11 +14,13 @@
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
+#include "shell/input/history.h"
 #include "shell/system/datetime.h"
 #include "shell/system/info.h"
 #include "shell/system/log.h"
 #include "shell/system/paths.h"
 #include "shell/system/switches.h"
+#include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
 namespace {
@@ -44,11 +46,14 @@ CommandEntry Table[] = {
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
+    {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
     {"FREE", CmdFree, X | R | Q | T},
     {"HELP", CmdHelp, X | R | Q},
+    {"HISTORY", CmdHistory, X | R | Q | C},
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
+    {"KEYS", CmdKeys, X | R | Q | T},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},

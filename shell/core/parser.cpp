@@ -231,15 +231,3 @@ void StripTrailing(char* text, std::string_view set) {
     text[n] = '\0';
 }
 
-bool EqualsNoCase(const char* text, std::string_view keyword) {
-    size_t i = 0;
-    for (; i < keyword.size(); ++i) {
-        char a = text[i];
-        if (a == '\0') return false;
-        char b = keyword[i];
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-        if (a != b) return false;
-    }
-    return text[i] == '\0';
-}

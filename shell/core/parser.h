@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shell/core/shell_state.h"
+#include "shell/text/chars.h"
 
 /// The word buffer of NthWord and the comma mode of its delimiters.
 struct ParserState {
@@ -58,5 +59,3 @@ void StripLeading(char* text, std::string_view set);
 /// Remove the trailing characters of `text` that are in `set` (in place).
 void StripTrailing(char* text, std::string_view set);
 
-/// Case-insensitive comparison of a NUL-terminated text with a keyword (ASCII letters).
-bool EqualsNoCase(const char* text, std::string_view keyword);

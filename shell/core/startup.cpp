@@ -18,6 +18,8 @@
 #include "shell/core/rexx.h"
 #include "shell/core/shell_block.h"
 #include "shell/core/shell_state.h"
+#include "shell/core/exec_hooks.h"
+#include "shell/input/editor.h"
 #include "shell/input/linereader.h"
 #include "shell/system/datetime.h"
 #include "shell/system/log.h"
@@ -27,6 +29,7 @@
 #include "shell/vars/expand.h"
 #include "shell/vars/functions.h"
 #include "shell/vars/lists.h"
+#include "shell/text/chars.h"
 
 ShellState Shell{};
 
@@ -35,13 +38,6 @@ namespace {
 bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (Upper(*a) != Upper(*b)) return false;
-    }
-    return *a == *b;
-}
 
 void CopyText(char* dest, size_t capacity, const char* src) {
     std::snprintf(dest, capacity, "%s", src);
@@ -235,7 +231,7 @@ void ProcessSwitches(StartupArguments& args) {
                 ++args.next;
             }
             if (Batch.current == -1 && args.next < args.argc &&
-                EqualNoCase(FileNamePart(args.argv[args.next]), Shell.ProgramName)) {
+                EqualsNoCase(FileNamePart(args.argv[args.next]), Shell.ProgramName)) {
                 Shell.Transient = false;
                 ++args.next;
             }
@@ -391,6 +387,7 @@ void MainLoop() {
             Shell.IgnoreBreak = 0;
             int count = ReadBatchLine(0, Shell.LineBuffer, MaxReadLine, 0x001);
             if (count > 0) {
+                ExecHooks.addHistory(Shell.LineBuffer);
                 ExecuteLine(Shell.LineBuffer, 1);
             } else if (count == 0) {
                 // Redirected input at its end. The console gives 0 for an empty line; a
@@ -416,6 +413,7 @@ void ShellMain() {
         if (CreateLists() != 0) ExitProcess(2);
         InstallExpansion();
         InstallVariableFunctions();
+        InstallEditor();
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();

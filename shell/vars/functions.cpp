@@ -10,6 +10,7 @@
 #include "shell/vars/expand.h"
 #include "shell/vars/functions_internal.h"
 #include "shell/vars/internals.h"
+#include "shell/text/chars.h"
 
 FunctionState Functions;
 
@@ -107,7 +108,7 @@ const FunctionEntry* FindEntry(const char* name) {
     if (name == nullptr) return nullptr;
     const std::string_view n(name, strnlen(name, FunctionNameLimit + 1));
     for (const FunctionEntry& e : Table) {
-        if (SameWord(e.name, n)) return &e;
+        if (EqualsNoCase(e.name, n)) return &e;
     }
     return nullptr;
 }
@@ -238,17 +239,6 @@ bool ReadInt32(const char*& p, int32_t& value) {
     int64_t v = 0;
     if (!ReadInteger(p, v, INT32_MIN, INT32_MAX)) return false;
     value = static_cast<int32_t>(v);
-    return true;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
     return true;
 }
 

@@ -182,7 +182,7 @@ private:
 
 // Open the file of @LINE and @LINES: "CON" is standard input. -1 with the error set.
 int OpenLines(const char* name) {
-    if (SameWord(name, "CON")) return 0;
+    if (EqualsNoCase(name, "CON")) return 0;
     return HandleOpen(name, OpenRead | OpenText);
 }
 
@@ -329,7 +329,7 @@ int FnFiles(FunctionCall& call) {
     char attrs[MaxPath];
     const char* p = call.afterFirst;
     TakeField(p, attrs, sizeof attrs);
-    if (SameWord(attrs, "n")) {
+    if (EqualsNoCase(attrs, "n")) {
         flags &= ~static_cast<uint32_t>(AttrDirectory);
     } else {
         flags = ApplyAttributeArgument(attrs, flags);

@@ -154,11 +154,11 @@ int FnFileopen(FunctionCall& call) {
     const bool binary = (option[0] | 0x20) == 'b';
     uint32_t flags = 0;
     bool append = false;
-    if (SameWord(mode, "read")) {
+    if (EqualsNoCase(mode, "read")) {
         flags = OpenRead;
-    } else if (SameWord(mode, "write")) {
+    } else if (EqualsNoCase(mode, "write")) {
         flags = OpenWrite | OpenCreate | OpenTruncate | (binary ? 0u : static_cast<uint32_t>(OpenText));
-    } else if (SameWord(mode, "append")) {
+    } else if (EqualsNoCase(mode, "append")) {
         flags = OpenRead | OpenWrite | OpenCreate | (binary ? 0u : static_cast<uint32_t>(OpenText));
         append = true;
     } else {

@@ -2,6 +2,7 @@
 // routine works on, the argument readers (words, comma-separated fields, numbers), the
 // result writers, and the routines of every family for the table in functions.cpp.
 #pragma once
+#include "shell/text/chars.h"
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -41,8 +42,6 @@ bool ReadInteger(const char*& p, int64_t& value, int64_t low, int64_t high);
 /// ReadInteger with the range of a 32-bit signed number.
 bool ReadInt32(const char*& p, int32_t& value);
 
-/// Equal without regard to ASCII letter case.
-bool SameWord(std::string_view a, std::string_view b);
 
 // ---- Result writers (each returns 0) ----
 

@@ -24,6 +24,7 @@
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
+#include "shell/text/chars.h"
 
 InternalVariableHooks InternalHooks;
 
@@ -305,20 +306,9 @@ const InternalEntry Table[] = {
     {"video", nullptr},
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 const InternalEntry* FindEntry(std::string_view name) {
     for (const InternalEntry& e : Table) {
-        if (SameName(e.name, name)) return &e;
+        if (EqualsNoCase(e.name, name)) return &e;
     }
     return nullptr;
 }
