@@ -231,3 +231,21 @@ void StripTrailing(char* text, std::string_view set) {
     text[n] = '\0';
 }
 
+
+char* QuotedWordEnd(char* p) {
+    while (!IsDelimiter(*p)) {
+        if (*p == '"') {
+            ++p;
+            while (*p != '\0' && *p != '"') ++p;
+            if (*p == '"') ++p;
+        } else {
+            ++p;
+        }
+    }
+    return p;
+}
+
+char* SkipDelimiters(char* p) {
+    while (*p != '\0' && IsDelimiter(*p)) ++p;
+    return p;
+}

@@ -25,6 +25,10 @@ inline constexpr std::string_view RunTrailingChars = " \t\r\n";       // just be
 
 /// NUL, blank, tab or comma.
 inline bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
+/// The end of the word at `p`: up to a delimiter (IsDelimiter), double quotes grouping.
+char* QuotedWordEnd(char* p);
+/// The first character at or after `p` that is no delimiter (or the end).
+char* SkipDelimiters(char* p);
 /// Blank or tab.
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

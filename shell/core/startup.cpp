@@ -14,6 +14,7 @@
 #include "shell/core/executor.h"
 #include "shell/core/exit.h"
 #include "shell/core/handover.h"
+#include "shell/core/parser.h"
 #include "shell/core/prompt.h"
 #include "shell/core/rexx.h"
 #include "shell/core/shell_block.h"
@@ -34,8 +35,6 @@
 ShellState Shell{};
 
 namespace {
-
-bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -360,16 +359,7 @@ int SplitArguments(char* tail, std::span<char*> argv) {
     char* p = tail;
     while (*p != '\0' && static_cast<size_t>(count) < argv.size()) {
         argv[count++] = p;
-        while (!IsDelimiter(*p)) {
-            if (*p == '"') {
-                ++p;
-                while (*p != '\0' && *p != '"') ++p;
-                if (*p == '"') ++p;
-            } else {
-                ++p;
-            }
-        }
-        while (*p != '\0' && IsDelimiter(*p)) ++p;
+        p = SkipDelimiters(QuotedWordEnd(p));
     }
     return count;
 }
