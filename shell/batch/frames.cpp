@@ -20,7 +20,7 @@
 #include "shell/core/exit.h"
 #include "shell/core/handover.h"
 #include "shell/core/pipes.h"
-#include "shell/core/programs.h"
+#include "shell/core/prompt.h"
 #include "shell/core/resolve.h"
 #include "shell/core/results.h"
 #include "shell/core/rexx.h"
@@ -31,6 +31,7 @@
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
+#include "shell/vars/expand.h"
 
 FrameStack Frames;
 
@@ -366,6 +367,22 @@ int BatchArgumentCount() {
     return f != nullptr ? FrameArgumentCount(*f) : 0;
 }
 
+char** BatchArgumentVector(int* shift) {
+    BatchFrame* f = CurrentFrame();
+    if (f == nullptr) return nullptr;
+    std::vector<char*>& view = Frames.argumentViews[static_cast<size_t>(Batch.current)];
+    // Rebuilt only when the frame's arguments are no longer the ones it points at.
+    bool current = view.size() == f->args.size() + 1;
+    for (size_t i = 0; current && i < f->args.size(); ++i) current = view[i] == f->args[i].data();
+    if (!current) {
+        view.clear();
+        for (std::string& arg : f->args) view.push_back(arg.data());
+        view.push_back(nullptr);
+    }
+    if (shift != nullptr) *shift = f->shift;
+    return view.data();
+}
+
 const char* BatchFrameTitle() {
     const BatchFrame* f = CurrentFrame();
     return (f != nullptr && !f->title.empty()) ? f->title.c_str() : nullptr;
@@ -453,7 +470,7 @@ int EndBatch() {
     Shell.IgnoreBreak = 1;
     f = BatchFrame{};
     Batch.current -= 1;
-    if (UpdateTitleHook != nullptr) UpdateTitleHook(nullptr);
+    UpdateTitle();
     return 0;
 }
 
@@ -471,10 +488,15 @@ int RunBatchLoop() {
     for (;;) {
         if (Batch.current != index) break;
         BatchFrame& f = Frames.frames[static_cast<size_t>(index)];
+        // A frame marked to end ends before a pending cancel is looked at: after A in a
+        // called file the callers stop without asking again.
         if (f.offset < 0) break;
+        if (Batch.abort != 0) {
+            if (HandleInterruption(index, result)) break;
+            continue;
+        }
         bool stop = false;
         const bool ran = RecoveryPoint([&] {
-            if (Batch.abort != 0) return;
             Shell.IgnoreBreak = 0;
             if (!OpenBatchFile()) {
                 stop = true;
@@ -487,7 +509,7 @@ int RunBatchLoop() {
             ++f.line;
             if (ExecuteLine(Shell.LineBuffer, 0) == EndLoop) stop = true;
         });
-        if (!ran || Batch.abort != 0) {
+        if (!ran) {
             if (HandleInterruption(index, result)) break;
             continue;
         }
@@ -506,11 +528,16 @@ int StartBatch(int argc, char** argv) {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr) return ResultError;
     // Without CALL a batch file replaces the one whose lines this shell is reading; in a
     // pipe child (whose inherited frame has no reading loop) and under REXX it runs nested.
+    // A replacement takes the place of the running frame, so only a nested start can
+    // exceed the ten levels.
     bool chain = Batch.callMode == 0 && BatchRunning() && Frames.loopDepth[static_cast<size_t>(Batch.current)] > 0;
     if (!chain && Batch.current >= MaxBatchFrames - 1) return ReportError(ErrBatchNesting);
 
     const uint8_t echo = BatchRunning() ? CurrentFrame()->echo : Config.BatchEcho;
-    if (chain && EndBatch() != 0) chain = false;
+    if (chain && EndBatch() != 0) {
+        chain = false;
+        if (Batch.current >= MaxBatchFrames - 1) return ReportError(ErrBatchNesting);
+    }
     if (!chain && Batch.callMode == 0) Batch.callMode = 1;
 
     Shell.IgnoreBreak = 1;
@@ -577,4 +604,6 @@ void InstallBatchSupport() {
     StartBatchHook = StartBatch;
     AdoptInheritedFrames = AdoptFramesHook;
     ExportFramesHook = ExportFramesHookRoutine;
+    ExpandHooks.batchArguments = BatchArgumentVector;
+    Title.batchTitle = BatchFrameTitle;
 }

@@ -74,10 +74,12 @@ struct BatchFrame {
     int32_t exitCode = 0;          // QUIT / CANCEL value, returned when the file ends
 };
 
-/// The ten frames and, per index, how many reading loops run for the frame there.
+/// The ten frames; per index, how many reading loops run for the frame there, and the
+/// frame's arguments as a vector of pointers ended by nullptr (what expansion reads).
 struct FrameStack {
     std::array<BatchFrame, MaxBatchFrames> frames;
     std::array<int32_t, MaxBatchFrames> loopDepth{};
+    std::array<std::vector<char*>, MaxBatchFrames> argumentViews;
 };
 extern FrameStack Frames;
 
@@ -118,6 +120,9 @@ const char* BatchArgument(int n);
 int BatchArgumentCount();
 /// The running frame's own window title, or nullptr.
 const char* BatchFrameTitle();
+/// The running frame's arguments (argument 0 first, ended by nullptr) and its shift count,
+/// or nullptr when no batch file runs.
+char** BatchArgumentVector(int* shift);
 
 /// Argument n of `frame` by the rules of BatchArgument.
 const char* FrameArgument(const BatchFrame& frame, int n);

@@ -1,4 +1,5 @@
 #include "shell/config/directives.h"
+#include "shell/text/chars.h"
 
 #include <cstddef>
 #include <cstring>
@@ -140,16 +141,6 @@ constexpr Directive Table[] = {
 };
 
 #undef FIELD
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return true;
-}
 
 unsigned char* FieldAddress(ShellConfig& config, const Directive& d) {
     return reinterpret_cast<unsigned char*>(&config) + d.field;

@@ -15,6 +15,7 @@
 #include "shell/input/readkey.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
+#include "shell/text/chars.h"
 
 IniInputHooks IniInput;
 
@@ -30,16 +31,7 @@ constexpr const char* MsgKeyMapFull = "Keystroke substitution table full";
 constexpr const char* MsgStringOverflow = "String area overflow";
 constexpr const char* MsgInvalidPath = "Invalid path or file name for";
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return true;
-}
 
 int SectionValue(const char* text) {
     std::string_view name(text);

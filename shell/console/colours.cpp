@@ -1,4 +1,5 @@
 #include "shell/console/colours.h"
+#include "shell/text/chars.h"
 
 #include <cstdint>
 
@@ -13,7 +14,6 @@ constexpr int NoColour = 255;
 constexpr int Bright = 8;
 constexpr int Blink = 0x80;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool IsDelimiter(char c) { return c == ' ' || c == '\t' || c == ','; }
 
 // Walks the text one word at a time, as the shell's word splitter delimits them.
@@ -29,22 +29,6 @@ struct WordReader {
     }
     void Take(std::string_view word) { p = word.data() + word.size(); }
 };
-
-bool StartsWithNoCase(std::string_view word, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= word.size() || Upper(word[i]) != Upper(prefix[i])) return false;
-    }
-    return true;
-}
-
-bool EqualsNoCase(std::string_view word, std::string_view other) {
-    if (word.size() != other.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (Upper(word[i]) != Upper(other[i])) return false;
-    }
-    return true;
-}
 
 // A colour word: a decimal number, or the first three letters of one of the eight names.
 int ColourValue(std::string_view word) {

@@ -14,9 +14,16 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
+#include "shell/input/history.h"
 #include "shell/system/datetime.h"
+#include "shell/system/info.h"
+#include "shell/system/log.h"
+#include "shell/system/paths.h"
+#include "shell/system/switches.h"
+#include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
 namespace {
@@ -29,6 +36,7 @@ CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
     {"BEEP", CmdBeep, X | R | Q | T},
+    {"BREAK", CmdBreak, X | R | Q | T},
     {"CALL", CmdCall, C | P},
     {"CANCEL", CmdCancel, X | R | Q | B},
     {"CD", CmdCd, X | R | Q | E | P},
@@ -36,25 +44,35 @@ CommandEntry Table[] = {
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"DO", CmdDo, Q | G | B},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
+    {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
     {"FOR", CmdFor, G | C},
     {"GOSUB", CmdGosub, X | R | Q | T | B},
     {"GOTO", CmdGoto, X | R | Q | B},
     {"IF", CmdIf, G},
     {"IFF", CmdIf, G},
+    {"FREE", CmdFree, X | R | Q | T},
+    {"HELP", CmdHelp, X | R | Q},
+    {"HISTORY", CmdHistory, X | R | Q | C},
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
+    {"KEYS", CmdKeys, X | R | Q | T},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
+    {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},
+    {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
     {"ON", CmdOn, G | B},
+    {"PATH", CmdPath, X | R | Q | P},
     {"PAUSE", CmdPause, X | R | Q | C},
     {"POPD", CmdPopd, X | R | Q},
+    {"PROMPT", CmdPrompt, X | R | Q | P},
     {"PUSHD", CmdPushd, X | R | Q | T | P},
     {"QUIT", CmdCancel, X | R | Q},
     {"RD", CmdRd, X | R | Q | E | P},
@@ -72,6 +90,9 @@ CommandEntry Table[] = {
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
+    {"VER", CmdVer, X | R | Q},
+    {"VERIFY", CmdVerify, X | R | Q | T},
+    {"VOL", CmdVol, X | R | Q | T | E},
     {"Y", CmdY, X | R | Q | C},
 };
 

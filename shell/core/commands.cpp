@@ -12,6 +12,7 @@
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
 #include "shell/vars/escapes.h"
+#include "shell/text/chars.h"
 
 void (*CloseBatchFileHook)() = nullptr;
 
@@ -19,19 +20,6 @@ namespace {
 
 // The one argument vector of the process, rebuilt for every command.
 std::array<char*, MaxArguments + 2> ArgVector{};
-
-int CompareNoCase(std::string_view a, const char* b) {
-    size_t n = std::strlen(b);
-    for (size_t i = 0; i < a.size() && i < n; ++i) {
-        int ca = static_cast<unsigned char>(a[i]);
-        int cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'a' && ca <= 'z') ca -= 32;
-        if (cb >= 'a' && cb <= 'z') cb -= 32;
-        if (ca != cb) return ca - cb;
-    }
-    if (a.size() == n) return 0;
-    return a.size() < n ? -1 : 1;
-}
 
 bool IsNameStop(char c, bool driveQualified) {
     if (c == '\0' || c == Config.CommandSep || c == Config.SwitchChar) return true;

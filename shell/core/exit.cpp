@@ -8,7 +8,7 @@
 #include "shell/batch/batch_state.h"
 #include "shell/config/config.h"
 #include "shell/core/executor.h"
-#include "shell/core/extensions.h"
+#include "shell/core/resolve.h"
 #include "shell/core/rexx.h"
 #include "shell/core/shell_state.h"
 
@@ -26,26 +26,12 @@ int ParseExitCode(const char* text) {
     return static_cast<int>(negative ? 0u - value : value);
 }
 
-bool FileFound(const char* path) {
-    DWORD a = GetFileAttributesA(path);
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The candidate as a command: with an extension it must exist; without one the
-// executable extensions are tried in order.
+// The candidate searched as a command: the executable extensions are tried in order.
 bool FindAsCommand(const char* candidate, char (&found)[MAX_PATH]) {
-    const char* name = std::strrchr(candidate, '\\');
-    name = name ? name + 1 : candidate;
-    if (std::strchr(name, '.') != nullptr) {
-        if (!FileFound(candidate)) return false;
-        std::snprintf(found, sizeof found, "%s", candidate);
-        return true;
-    }
-    for (const char* ext : ExecutableExtensions()) {
-        int n = std::snprintf(found, sizeof found, "%s%s", candidate, ext);
-        if (n > 0 && n < static_cast<int>(sizeof found) && FileFound(found)) return true;
-    }
-    return false;
+    const char* path = SearchExecutable(candidate);
+    if (path == nullptr) return false;
+    std::snprintf(found, sizeof found, "%s", path);
+    return true;
 }
 
 } // namespace

@@ -6,21 +6,13 @@
 #include "shell/core/commands.h"
 #include "shell/core/help_topics.h"
 #include "shell/text/format.h"
+#include "shell/text/chars.h"
 
 namespace {
 
-int CompareKey(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'a' && ca <= 'z') ca -= 32;
-        if (cb >= 'a' && cb <= 'z') cb -= 32;
-        if (ca != cb || ca == 0) return ca - cb;
-    }
-}
-
 const HelpTopic* FindTopic(const char* key) {
     for (const HelpTopic& t : HelpTopics()) {
-        if (CompareKey(t.key, key) == 0) return &t;
+        if (CompareNoCase(t.key, key) == 0) return &t;
     }
     return nullptr;
 }

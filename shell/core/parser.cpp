@@ -231,15 +231,21 @@ void StripTrailing(char* text, std::string_view set) {
     text[n] = '\0';
 }
 
-bool EqualsNoCase(const char* text, std::string_view keyword) {
-    size_t i = 0;
-    for (; i < keyword.size(); ++i) {
-        char a = text[i];
-        if (a == '\0') return false;
-        char b = keyword[i];
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-        if (a != b) return false;
+
+char* QuotedWordEnd(char* p) {
+    while (!IsDelimiter(*p)) {
+        if (*p == '"') {
+            ++p;
+            while (*p != '\0' && *p != '"') ++p;
+            if (*p == '"') ++p;
+        } else {
+            ++p;
+        }
     }
-    return text[i] == '\0';
+    return p;
+}
+
+char* SkipDelimiters(char* p) {
+    while (*p != '\0' && IsDelimiter(*p)) ++p;
+    return p;
 }

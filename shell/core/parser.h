@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shell/core/shell_state.h"
+#include "shell/text/chars.h"
 
 /// The word buffer of NthWord and the comma mode of its delimiters.
 struct ParserState {
@@ -24,6 +25,10 @@ inline constexpr std::string_view RunTrailingChars = " \t\r\n";       // just be
 
 /// NUL, blank, tab or comma.
 inline bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
+/// The end of the word at `p`: up to a delimiter (IsDelimiter), double quotes grouping.
+char* QuotedWordEnd(char* p);
+/// The first character at or after `p` that is no delimiter (or the end).
+char* SkipDelimiters(char* p);
 /// Blank or tab.
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -58,5 +63,3 @@ void StripLeading(char* text, std::string_view set);
 /// Remove the trailing characters of `text` that are in `set` (in place).
 void StripTrailing(char* text, std::string_view set);
 
-/// Case-insensitive comparison of a NUL-terminated text with a keyword (ASCII letters).
-bool EqualsNoCase(const char* text, std::string_view keyword);

@@ -14,32 +14,29 @@
 #include "shell/core/executor.h"
 #include "shell/core/exit.h"
 #include "shell/core/handover.h"
+#include "shell/core/parser.h"
 #include "shell/core/prompt.h"
 #include "shell/core/rexx.h"
 #include "shell/core/shell_block.h"
 #include "shell/core/shell_state.h"
+#include "shell/core/exec_hooks.h"
+#include "shell/input/editor.h"
 #include "shell/input/linereader.h"
 #include "shell/system/datetime.h"
+#include "shell/system/log.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/expand.h"
+#include "shell/vars/functions.h"
 #include "shell/vars/lists.h"
+#include "shell/text/chars.h"
 
 ShellState Shell{};
 
 namespace {
 
-bool IsDelimiter(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (Upper(*a) != Upper(*b)) return false;
-    }
-    return *a == *b;
-}
 
 void CopyText(char* dest, size_t capacity, const char* src) {
     std::snprintf(dest, capacity, "%s", src);
@@ -233,7 +230,7 @@ void ProcessSwitches(StartupArguments& args) {
                 ++args.next;
             }
             if (Batch.current == -1 && args.next < args.argc &&
-                EqualNoCase(FileNamePart(args.argv[args.next]), Shell.ProgramName)) {
+                EqualsNoCase(FileNamePart(args.argv[args.next]), Shell.ProgramName)) {
                 Shell.Transient = false;
                 ++args.next;
             }
@@ -362,16 +359,7 @@ int SplitArguments(char* tail, std::span<char*> argv) {
     char* p = tail;
     while (*p != '\0' && static_cast<size_t>(count) < argv.size()) {
         argv[count++] = p;
-        while (!IsDelimiter(*p)) {
-            if (*p == '"') {
-                ++p;
-                while (*p != '\0' && *p != '"') ++p;
-                if (*p == '"') ++p;
-            } else {
-                ++p;
-            }
-        }
-        while (*p != '\0' && IsDelimiter(*p)) ++p;
+        p = SkipDelimiters(QuotedWordEnd(p));
     }
     return count;
 }
@@ -389,6 +377,7 @@ void MainLoop() {
             Shell.IgnoreBreak = 0;
             int count = ReadBatchLine(0, Shell.LineBuffer, MaxReadLine, 0x001);
             if (count > 0) {
+                ExecHooks.addHistory(Shell.LineBuffer);
                 ExecuteLine(Shell.LineBuffer, 1);
             } else if (count == 0) {
                 // Redirected input at its end. The console gives 0 for an empty line; a
@@ -405,6 +394,7 @@ void ShellMain() {
     StartupArguments args;
     // Until the main loop starts, an unwinding that lands here ends the process.
     const bool started = RecoveryPoint([&] {
+        InstallLogging();
         StartupSequence(args);
         ProcessSwitches(args);
         LoadDefaultIni();
@@ -412,6 +402,8 @@ void ShellMain() {
         ReadLocale();
         if (CreateLists() != 0) ExitProcess(2);
         InstallExpansion();
+        InstallVariableFunctions();
+        InstallEditor();
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();

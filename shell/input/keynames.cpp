@@ -1,4 +1,5 @@
 #include "shell/input/keynames.h"
+#include "shell/text/chars.h"
 
 #include <cstdint>
 
@@ -26,14 +27,6 @@ constexpr NamedKey NamedKeys[] = {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return true;
-}
 
 bool IsLeadSeparator(char c) { return c == ' ' || c == '\t' || c == '-'; }
 bool IsWordEnd(char c) { return c == ' ' || c == '\t' || c == '-' || c == ';'; }

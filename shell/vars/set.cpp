@@ -39,25 +39,6 @@ bool InvokedAs(const char* cmd, const char* name) {
     return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
 }
 
-// The end of the word at `p`: up to a delimiter, double quotes grouping.
-char* WordEnd(char* p) {
-    while (!IsDelimiter(*p)) {
-        if (*p == '"') {
-            ++p;
-            while (*p != '\0' && *p != '"') ++p;
-            if (*p == '"') ++p;
-        } else {
-            ++p;
-        }
-    }
-    return p;
-}
-
-char* SkipDelimiters(char* p) {
-    while (*p != '\0' && IsDelimiter(*p)) ++p;
-    return p;
-}
-
 // Take the leading switch words off `text`, setting bit n for the n-th letter of
 // `allowed`. A letter outside it is reported as an invalid parameter; returns false then.
 bool TakeSwitches(char* text, const char* allowed, uint32_t& mask) {
@@ -186,7 +167,7 @@ VarList& MasterEnvironment() { return Lists.MasterEnv; }
 VarList& AliasTarget() { return Lists.AliasList; }
 
 // True when `text` holds a second word.
-bool HasSecondWord(char* text) { return *SkipDelimiters(WordEnd(text)) != '\0'; }
+bool HasSecondWord(char* text) { return *SkipDelimiters(QuotedWordEnd(text)) != '\0'; }
 
 } // namespace
 
@@ -206,7 +187,7 @@ int CmdSet(int argc, char** argv) {
     if (switches & SetRead) {
         if (*text == '\0') return ReportUsage(SetUsage);
         for (char* p = text; *p != '\0'; p = SkipDelimiters(p)) {
-            char* end = WordEnd(p);
+            char* end = QuotedWordEnd(p);
             std::string name(p, end);
             p = end;
             if (int result = ReadDefinitions(name.c_str(), target)) return result;
@@ -237,7 +218,7 @@ int CmdUnset(int argc, char** argv) {
 
     int result = 0;
     for (char* p = text; *p != '\0'; p = SkipDelimiters(p)) {
-        char* end = WordEnd(p);
+        char* end = QuotedWordEnd(p);
         std::string name(p, end);
         p = end;
         if (name == "*") {

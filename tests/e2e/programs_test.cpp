@@ -20,7 +20,7 @@ TEST(ProgramsEndToEnd, ComBeforeExeBeforeBat) {
     const std::string dir = ScratchDir();
     CopyHelper(dir, "selfname", "FOO.COM");
     CopyHelper(dir, "selfname", "FOO.EXE");
-    WriteFileBytes(dir + "\\FOO.BAT", "echo batch\r\n");
+    WriteFileBytes(dir + "\\FOO.BAT", "@echo batch\r\n");
     RunResult r = RunKiv("/C foo", InDir(dir));
     EXPECT_TRUE(EndsWithNoCase(r.out, "\\FOO.COM\r\n")) << r.out << r.err;
 

@@ -24,7 +24,7 @@ constexpr unsigned char GuardByte = 0xA5;
 
 // Pieces the lines are made of: words, separators, quotes, groups, escapes, % pairs.
 const char* const Pieces[] = {
-    "echo", "ECHO", "echos", "rem", "REM", "?", "nosuch", "a", "b", "x1", "foo\\", "q:", "dir/w", "/?",
+    "echo", "ECHO", "echos", "rem", "REM", "?", "nosuch", "a", "b", "x1", "foo\\", "q:", "nodir/w", "/?",
     " ", " ", " ", "\t", ",", ";", "=", "@", ":",
     "&", "&", "&&", " && ", "|", "||", "|&", ">&",
     "\"", "\"", "`", "`", "(", "(", ")", ")", "[", "]",
