@@ -132,6 +132,7 @@ const ForCase ForCases[] = {
 };
 
 TEST(ForHeaders, VariableSetAndCommand) {
+    LoadDefaults(Config); // the word scanner reads the special characters
     for (const ForCase& c : ForCases) {
         char text[256];
         std::strcpy(text, c.text);
