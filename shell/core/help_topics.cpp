@@ -42,6 +42,7 @@ const HelpTopic Topics[] = {
     {"@FORMAT", "%@FORMAT[[-]width[.precision],text]", "The text formatted in a field."},
     {"@FSTYPE", "%@FSTYPE[d:]", "The file system of a drive (FAT, NTFS ...)."},
     {"@FULL", "%@FULL[file]", "The full path name of a file."},
+    {"@IF", "%@IF[condition,true,false]", "The true text when the condition holds (as IF tests it), else the false text."},
     {"@INC", "%@INC[expression]", "The value of the expression plus 1."},
     {"@INDEX", "%@INDEX[string,text]", "The position of the text in the string (from 0), -1 if absent."},
     {"@INSTR", "%@INSTR[start,length,string]", "A part of the string."},

@@ -60,6 +60,7 @@ const FunctionEntry Table[] = {
     {"FORMAT", FnFormat},
     {"FSTYPE", FnFstype},
     {"FULL", FnFull},
+    {"IF", FnIf},
     {"INC", FnInc},
     {"INDEX", FnIndex},
     {"INSTR", FnInstr},

@@ -145,4 +145,5 @@ int FnTimer(FunctionCall& call);
 
 // The shell and the screen (functions_system.cpp).
 int FnExec(FunctionCall& call);
+int FnIf(FunctionCall& call);
 int FnReadscr(FunctionCall& call);

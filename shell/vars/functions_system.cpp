@@ -1,7 +1,10 @@
 // The functions that run the shell itself or read the screen: @EXEC (a command line through
-// the executor, with the batch state set aside) and @READSCR (characters from the screen).
+// the executor, with the batch state set aside), @IF (a condition as IF evaluates it) and
+// @READSCR (characters from the screen).
 #include <cstring>
 
+#include "shell/batch/conditions.h"
+#include "shell/config/config.h"
 #include "shell/console/screen.h"
 #include "shell/core/executor.h"
 #include "shell/core/shell_state.h"
@@ -97,4 +100,18 @@ int FnReadscr(FunctionCall& call) {
     for (int i = 0; i < done; ++i) text[i] = cells[i].ch != '\0' ? cells[i].ch : ' ';
     text[done] = '\0';
     return SetResult(call, text);
+}
+
+int FnIf(FunctionCall& call) {
+    // condition, true text, false text: the condition ends at the first comma outside quotes.
+    char* comma = const_cast<char*>(FieldEnd(call.args));
+    if (*comma != ',') return ErrSyntax;
+    *comma = '\0';
+    const char* truePart = comma + 1;
+    const char* trueEnd = FieldEnd(truePart);
+    const int holds = EvalCondition(call.args, ConditionOnly);
+    Config.SwitchChar = '/';
+    if (holds < 0) return ErrSyntax;
+    if (holds > 0) return SetResult(call, std::string_view(truePart, static_cast<size_t>(trueEnd - truePart)));
+    return SetResult(call, *trueEnd == ',' ? trueEnd + 1 : "");
 }

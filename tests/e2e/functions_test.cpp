@@ -43,6 +43,21 @@ TEST(FunctionsEndToEnd, StringFunctionEdgeCases) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST(FunctionsEndToEnd, IfChoosesByTheCondition) {
+    const std::string dir = ScratchDir();
+    WriteFileBytes(dir + "\\here.txt", "x");
+    const RunResult r = RunLines({
+        "echo {%@if[1==1,yes,no]} {%@if[a==b,yes,no]} {%@if[exist here.txt,y,n]} {%@if[2 gt 10,big,small]}",
+        "echo {%@if[/a==/a,slash,no]} {%@if[not 1==1,t]}",
+        "echo %@if[1 eq,x,y] not shown",
+        "echo %@if[1==1] not shown",
+    }, dir);
+    // A condition may hold a word beginning with the switch character; it is back after.
+    EXPECT_TRUE(InOrder(r.out, {"{yes} {no} {y} {small}\r\n", "{slash} {}\r\n"}));
+    EXPECT_EQ(r.out.find("not shown"), std::string::npos) << r.out;
+    EXPECT_TRUE(InOrder(r.err, {"Syntax error", "Syntax error"}));
+}
+
 TEST(FunctionsEndToEnd, ErrorsAreReportedAndTheCommandAbandoned) {
     const RunResult r = RunLines({"echo w1%@repeat[*,256]", "echo w2%@nosuch[]", "echo w3%@len[abc",
                                   "echo w4%@substr[abc]", "echo w5%@date[2-30-2000]", "echo w6%@eval[1/0]",
