@@ -131,7 +131,7 @@ const ForCase ForCases[] = {
     {"", false, "", "", ""},
 };
 
-TEST(ForHeaders, VariableSetAndCommand) {
+TEST_F(BlockTest, ForHeaderParts) {
     for (const ForCase& c : ForCases) {
         char text[256];
         std::strcpy(text, c.text);
@@ -144,7 +144,7 @@ TEST(ForHeaders, VariableSetAndCommand) {
     }
 }
 
-TEST(ForHeaders, SetElementsVariableNamesAndPercents) {
+TEST_F(BlockTest, ForSetElementsVariableNamesAndPercents) {
     EXPECT_EQ(SplitForSet("a b,c  \"d e\",`f g` ,,h"),
               (std::vector<std::string>{"a", "b", "c", "\"d e\"", "`f g`", "h"}));
     EXPECT_TRUE(SplitForSet(" , ").empty());
