@@ -59,8 +59,6 @@ const BatchCase ControlCases[] = {
      "in sub\nback\n", ""},
     {"return without gosub", "@echo off\nreturn\necho goes on\n", "goes on\n", "Missing GOSUB"},
     {"gosub to a missing label", "@echo off\ngosub nowhere\necho after\n", "", "Label not found \"nowhere\""},
-    {"deep recursion is refused, not a crash", "@echo off\ngosub r\necho survived\nquit\n:r\ngosub r\n",
-     "survived\n", "stack overflow"},
     {"a subroutine's iff state does not leak",
      "@echo off\niff 1==1 then\ngosub s\necho then\nelse\necho else\nendiff\nquit\n:s\niff 1==2 then\nreturn\n",
      "then\n", ""},
@@ -176,6 +174,18 @@ void PrintTo(const BatchCase& c, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ControlBatch, ::testing::ValuesIn(ControlCases));
+
+TEST(ControlEndToEnd, DeepRecursionIsRefusedNotACrash) {
+    // Held in memory: the levels' reading loops do not reopen the file on the way back.
+    const std::string dir = ScratchDir();
+    WriteFileBytes(dir + "\\deep.btm", BatchText("@echo off\ngosub r\necho survived %_batch\nquit\n:r\ngosub r\n"));
+    RunOptions options;
+    options.cwd = dir;
+    RunResult r = RunKiv("/C deep.btm & echo after", options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "survived 1\r\nafter\r\n");
+    EXPECT_NE(r.err.find("Kivo/NT internal stack overflow"), std::string::npos) << r.err;
+}
 
 TEST(ControlEndToEnd, ErrorlevelTestsTheLastExitCode) {
     const std::string dir = ScratchDir();
