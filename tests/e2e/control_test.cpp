@@ -79,6 +79,10 @@ const BatchCase ControlCases[] = {
     {"if forms", "@echo off\nif 10 gt 9 echo a\nif 10 gt 9a echo b\nif not exist t.bat echo c\nif exist t.bat echo d\n",
      "a\nd\n", ""},
     {"if with a group and else", "@echo off\nif 1==2 (echo a) else echo b\nif 1==1 (echo c) else echo d\n", "b\nc\n", ""},
+    {"if with groups over several lines",
+     "@echo off\nif 1==2 (\n  echo a\n) else (\n  echo b\n  echo b2\n)\nif 1==1 (\n  echo c\n) else (\n  echo d\n)\n"
+     "echo end\n",
+     "b\nb2\nc\nend\n", ""},
     {"if usage", "@echo off\nif 1==1\nif a xx b echo c\necho next\n", "next\n", "Usage : IF [NOT] condition ..."},
     {"iff across lines, nested in a false branch",
      "@echo off\niff 1==2 then\n  echo no1\n  iff 1==1 then\n    echo no2\n  else\n    echo no3\n  endiff\n"
