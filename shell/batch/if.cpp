@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "shell/batch/block_state.h"
 #include "shell/batch/copy_text.h"
@@ -22,23 +23,43 @@ constexpr const char* IffUsage = "[NOT] condition THEN & ... [ELSE[IFF] & ...] E
 // The executor asks this module about every command from the start of the program.
 [[maybe_unused]] const bool IffFilterInstalled = (ExecHooks.iffFilter = IffFilter, true);
 
+// An ELSE group left open at the end of the line ("(group) ELSE (" with its lines still to
+// come) is completed here, in the line buffer as the executor completes groups, whichever
+// branch runs: otherwise a true condition would leave its lines to run on their own.
+// `group` lies in `buffer`. Returns 0 or the result of CollectGroup.
+int CompleteElseGroup(char* group, std::span<char> buffer) {
+    char* close = ScanToDelimiter(group, ")", "`\"(");
+    if (ScanFailed(close)) return ResultError;
+    if (*close == ')') return 0;
+    CopyText(std::span<char>(Shell.LineBuffer, LineBufferSize), group);
+    if (int r = CollectGroup(Shell.LineBuffer, false); r != 0) return r;
+    CopyText(buffer.subspan(static_cast<size_t>(group - buffer.data())), Shell.LineBuffer);
+    return 0;
+}
+
 // After "(group) ELSE command": with a true condition only the group runs, with a false
-// one only the command after ELSE. Returns the text to run (inside `text`), or nullptr for
-// nothing; `r` becomes true when the ELSE part is chosen.
-char* ApplyGroupElse(char* text, int& r) {
+// one only the command after ELSE. `text` lies in `buffer`. Sets `run` to the text to run
+// (inside the buffer) or nullptr for nothing, and `r` to true when the ELSE part is chosen.
+// Returns 0 or the result of completing an open ELSE group.
+int ApplyGroupElse(char* text, std::span<char> buffer, int& r, char*& run) {
+    run = r ? text : nullptr;
     char* close = ScanToDelimiter(text, ")", "`\"(");
-    if (ScanFailed(close) || *close != ')') return r ? text : nullptr;
+    if (ScanFailed(close) || *close != ')') return 0;
     char* word = FirstWord(close + 1);
-    if (word == nullptr || !EqualsNoCase(word, "else")) return r ? text : nullptr;
+    if (word == nullptr || !EqualsNoCase(word, "else")) return 0;
     char* elseWord = Parser.wordStart;
-    if (r) {
-        *elseWord = '\0';
-        return text;
-    }
     char* after = elseWord + 4;
     if (*after != '\0') ++after; // one separator after ELSE
+    if (char* group = SkipBlanks(after); *group == '(') {
+        if (int c = CompleteElseGroup(group, buffer); c != 0) return c;
+    }
+    if (r) {
+        *elseWord = '\0';
+        return 0;
+    }
     r = 1;
-    return after;
+    run = after;
+    return 0;
 }
 
 } // namespace
@@ -69,7 +90,9 @@ int CmdIf(int argc, char** argv) {
     }
 
     rest = SkipBlanks(rest);
-    if (*rest == '(') rest = ApplyGroupElse(rest, r);
+    if (*rest == '(') {
+        if (int c = ApplyGroupElse(rest, text, r, rest); c != 0) return c;
+    }
     if (r && rest != nullptr) return ExecuteLine(rest, 0);
     return iff ? IffDone : ResultOk;
 }

@@ -59,8 +59,6 @@ const BatchCase ControlCases[] = {
      "in sub\nback\n", ""},
     {"return without gosub", "@echo off\nreturn\necho goes on\n", "goes on\n", "Missing GOSUB"},
     {"gosub to a missing label", "@echo off\ngosub nowhere\necho after\n", "", "Label not found \"nowhere\""},
-    {"deep recursion is refused, not a crash", "@echo off\ngosub r\necho survived\nquit\n:r\ngosub r\n",
-     "survived\n", "stack overflow"},
     {"a subroutine's iff state does not leak",
      "@echo off\niff 1==1 then\ngosub s\necho then\nelse\necho else\nendiff\nquit\n:s\niff 1==2 then\nreturn\n",
      "then\n", ""},
@@ -81,6 +79,10 @@ const BatchCase ControlCases[] = {
     {"if forms", "@echo off\nif 10 gt 9 echo a\nif 10 gt 9a echo b\nif not exist t.bat echo c\nif exist t.bat echo d\n",
      "a\nd\n", ""},
     {"if with a group and else", "@echo off\nif 1==2 (echo a) else echo b\nif 1==1 (echo c) else echo d\n", "b\nc\n", ""},
+    {"if with groups over several lines",
+     "@echo off\nif 1==2 (\n  echo a\n) else (\n  echo b\n  echo b2\n)\nif 1==1 (\n  echo c\n) else (\n  echo d\n)\n"
+     "echo end\n",
+     "b\nb2\nc\nend\n", ""},
     {"if usage", "@echo off\nif 1==1\nif a xx b echo c\necho next\n", "next\n", "Usage : IF [NOT] condition ..."},
     {"iff across lines, nested in a false branch",
      "@echo off\niff 1==2 then\n  echo no1\n  iff 1==1 then\n    echo no2\n  else\n    echo no3\n  endiff\n"
@@ -178,6 +180,18 @@ void PrintTo(const BatchCase& c, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ControlBatch, ::testing::ValuesIn(ControlCases));
+
+TEST(ControlEndToEnd, DeepRecursionIsRefusedNotACrash) {
+    // Held in memory: the levels' reading loops do not reopen the file on the way back.
+    const std::string dir = ScratchDir();
+    WriteFileBytes(dir + "\\deep.btm", BatchText("@echo off\ngosub r\necho survived %_batch\nquit\n:r\ngosub r\n"));
+    RunOptions options;
+    options.cwd = dir;
+    RunResult r = RunKiv("/C deep.btm & echo after", options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "survived 1\r\nafter\r\n");
+    EXPECT_NE(r.err.find("Kivo/NT internal stack overflow"), std::string::npos) << r.err;
+}
 
 TEST(ControlEndToEnd, ErrorlevelTestsTheLastExitCode) {
     const std::string dir = ScratchDir();

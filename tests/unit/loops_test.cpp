@@ -131,8 +131,12 @@ const ForCase ForCases[] = {
     {"", false, "", "", ""},
 };
 
+<<<<<<< HEAD
 TEST(ForHeaders, VariableSetAndCommand) {
     LoadDefaults(Config); // the word scanner reads the special characters
+=======
+TEST_F(BlockTest, ForHeaderParts) {
+>>>>>>> control
     for (const ForCase& c : ForCases) {
         char text[256];
         std::strcpy(text, c.text);
@@ -145,7 +149,7 @@ TEST(ForHeaders, VariableSetAndCommand) {
     }
 }
 
-TEST(ForHeaders, SetElementsVariableNamesAndPercents) {
+TEST_F(BlockTest, ForSetElementsVariableNamesAndPercents) {
     EXPECT_EQ(SplitForSet("a b,c  \"d e\",`f g` ,,h"),
               (std::vector<std::string>{"a", "b", "c", "\"d e\"", "`f g`", "h"}));
     EXPECT_TRUE(SplitForSet(" , ").empty());
