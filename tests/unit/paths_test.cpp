@@ -80,7 +80,7 @@ TEST(JoinPathAndName, DirectoryOfTheSpecification) {
     EXPECT_STREQ(out.data(), "C:\\data\\found.txt");
     JoinPathAndName(out, "found.txt", "*.txt");
     EXPECT_STREQ(out.data(), "found.txt");
-    // The output may be the specification itself.
+    // The output may be the very text it was given.
     std::array<char, 260> same{};
     std::strcpy(same.data(), "D:x\\*.*");
     JoinPathAndName(same, "y", same.data());
