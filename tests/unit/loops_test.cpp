@@ -131,12 +131,7 @@ const ForCase ForCases[] = {
     {"", false, "", "", ""},
 };
 
-<<<<<<< HEAD
-TEST(ForHeaders, VariableSetAndCommand) {
-    LoadDefaults(Config); // the word scanner reads the special characters
-=======
 TEST_F(BlockTest, ForHeaderParts) {
->>>>>>> control
     for (const ForCase& c : ForCases) {
         char text[256];
         std::strcpy(text, c.text);
