@@ -163,8 +163,6 @@ TEST_P(ControlBatch, Output) {
     WriteFileBytes(dir + "\\t.bat", BatchText(c.batch));
     RunOptions options;
     options.cwd = dir;
-    // Subroutines nested until the stack is used up take seconds under a loaded Wine.
-    options.timeoutMs = 100000;
     RunResult r = RunKiv("/C t.bat", options);
     EXPECT_FALSE(r.timedOut) << c.name;
     EXPECT_EQ(r.out, BatchText(c.out)) << c.name;
