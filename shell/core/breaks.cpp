@@ -78,3 +78,15 @@ void WaitSeconds(int n) {
 }
 
 void InstallConsoleCtrlHandler() { SetConsoleCtrlHandler(ConsoleCtrlHandler, TRUE); }
+
+RegisteredReadFile::RegisteredReadFile(const char* path) : handle_(HandleOpen(path, OpenRead)) {
+    if (handle_ >= 0) Transients.openFile = handle_;
+}
+
+RegisteredReadFile::~RegisteredReadFile() {
+    // A break may already have closed it.
+    if (handle_ >= 0 && Transients.openFile == handle_) {
+        Transients.openFile = -1;
+        HandleClose(handle_);
+    }
+}

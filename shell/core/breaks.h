@@ -40,3 +40,18 @@ struct TransientResources {
     void (*restoreCommaDelimiter)() = nullptr;
 };
 extern TransientResources Transients;
+
+/// A file opened for reading and registered as the command's one open file, so that a
+/// break closes it; closed when the owner goes out of scope.
+class RegisteredReadFile {
+  public:
+    explicit RegisteredReadFile(const char* path);
+    ~RegisteredReadFile();
+    RegisteredReadFile(const RegisteredReadFile&) = delete;
+    RegisteredReadFile& operator=(const RegisteredReadFile&) = delete;
+    /// The numbered handle, or -1 when the file could not be opened.
+    int handle() const { return handle_; }
+
+  private:
+    int handle_;
+};

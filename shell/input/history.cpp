@@ -28,26 +28,6 @@ constexpr int MaxHistoryRead = 1023;
 
 enum HistorySwitches : uint32_t { HistAdd = 0x1, HistFree = 0x2, HistPause = 0x4, HistRead = 0x8 }; // "AFPR"
 
-// The history file HISTORY /R reads, registered so that a break closes it.
-class OpenHistoryFile {
-  public:
-    explicit OpenHistoryFile(const char* path) : handle_(HandleOpen(path, OpenRead)) {
-        if (handle_ >= 0) Transients.openFile = handle_;
-    }
-    ~OpenHistoryFile() {
-        if (handle_ >= 0 && Transients.openFile == handle_) {
-            Transients.openFile = -1;
-            HandleClose(handle_);
-        }
-    }
-    OpenHistoryFile(const OpenHistoryFile&) = delete;
-    OpenHistoryFile& operator=(const OpenHistoryFile&) = delete;
-    int handle() const { return handle_; }
-
-  private:
-    int handle_;
-};
-
 int ReadHistoryFile(const char* name) {
     char path[MaxPath + 1];
     size_t n = 0;
@@ -58,7 +38,7 @@ int ReadHistoryFile(const char* name) {
     char full[MaxPath + 1];
     DWORD got = GetFullPathNameA(path, sizeof full, full, nullptr);
     const char* open = (got > 0 && got < sizeof full) ? full : path;
-    OpenHistoryFile file(open);
+    RegisteredReadFile file(open);
     if (file.handle() < 0) {
         const DWORD error = GetLastError();
         ReportError(error, path);

@@ -102,26 +102,6 @@ int ListEntries(const VarList& list, bool alias, ListingOutput& out) {
     return 0;
 }
 
-// The file SET /R or ALIAS /R reads, registered so that a break closes it.
-class OpenDefinitionFile {
-  public:
-    explicit OpenDefinitionFile(const char* path) : handle_(HandleOpen(path, OpenRead)) {
-        if (handle_ >= 0) Transients.openFile = handle_;
-    }
-    ~OpenDefinitionFile() {
-        if (handle_ >= 0 && Transients.openFile == handle_) {
-            Transients.openFile = -1;
-            HandleClose(handle_);
-        }
-    }
-    OpenDefinitionFile(const OpenDefinitionFile&) = delete;
-    OpenDefinitionFile& operator=(const OpenDefinitionFile&) = delete;
-    int handle() const { return handle_; }
-
-  private:
-    int handle_;
-};
-
 // Store every definition of one file. Returns 0, or the first error's result.
 int ReadDefinitions(const char* name, VarList& (*target)()) {
     char path[MaxPath + 1];
@@ -134,7 +114,7 @@ int ReadDefinitions(const char* name, VarList& (*target)()) {
     DWORD got = GetFullPathNameA(path, sizeof full, full, nullptr);
     const char* open = (got > 0 && got < sizeof full) ? full : path;
 
-    OpenDefinitionFile file(open);
+    RegisteredReadFile file(open);
     if (file.handle() < 0) return ReportError(GetLastError(), path);
     char line[ReadLineBufferSize];
     size_t used = 0;
