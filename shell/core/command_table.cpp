@@ -14,11 +14,15 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/attrib.h"
+#include "shell/files/delete.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
 #include "shell/input/history.h"
 #include "shell/system/datetime.h"
+#include "shell/system/except.h"
+#include "shell/system/global.h"
 #include "shell/system/info.h"
 #include "shell/system/log.h"
 #include "shell/system/paths.h"
@@ -35,6 +39,7 @@ constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = Fl
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ALIAS", CmdSet, X | R | Q | C},
+    {"ATTRIB", CmdAttrib, X | R | Q | E | P},
     {"BEEP", CmdBeep, X | R | Q | T},
     {"BREAK", CmdBreak, X | R | Q | T},
     {"CALL", CmdCall, C | P},
@@ -43,6 +48,7 @@ CommandEntry Table[] = {
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DATE", CmdDate, X | R | Q | E},
+    {"DEL", CmdDel, X | R | Q | C | P},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
@@ -50,10 +56,13 @@ CommandEntry Table[] = {
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
+    {"ERASE", CmdDel, X | R | Q | C | E | P},
     {"ESET", CmdEset, X | R | Q},
+    {"EXCEPT", CmdExcept, G},
     {"EXIT", CmdExit, X | R | Q},
     {"FOR", CmdFor, G | C},
     {"FREE", CmdFree, X | R | Q | T},
+    {"GLOBAL", CmdGlobal, G},
     {"GOSUB", CmdGosub, X | R | Q | T | B},
     {"GOTO", CmdGoto, X | R | Q | B},
     {"HELP", CmdHelp, X | R | Q},
