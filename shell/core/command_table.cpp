@@ -14,6 +14,7 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
@@ -44,6 +45,7 @@ CommandEntry Table[] = {
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DESCRIBE", CmdDescribe, X | R | Q | C},
     {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"DO", CmdDo, Q | G | B},
