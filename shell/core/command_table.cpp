@@ -14,6 +14,7 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/files/copy.h"
 #include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
@@ -43,6 +44,7 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
+    {"COPY", CmdCopy, X | R | Q | C | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DESCRIBE", CmdDescribe, X | R | Q | C},
@@ -70,6 +72,7 @@ CommandEntry Table[] = {
     {"MD", CmdMd, X | R | Q | E | P},
     {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"MOVE", CmdMove, X | R | Q | C | E},
     {"ON", CmdOn, G | B},
     {"PATH", CmdPath, X | R | Q | P},
     {"PAUSE", CmdPause, X | R | Q | C},
