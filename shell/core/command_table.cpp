@@ -20,6 +20,7 @@
 #include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
+#include "shell/files/rename.h"
 #include "shell/files/type.h"
 #include "shell/input/history.h"
 #include "shell/system/datetime.h"
@@ -91,6 +92,8 @@ CommandEntry Table[] = {
     {"QUIT", CmdCancel, X | R | Q},
     {"RD", CmdRd, X | R | Q | E | P},
     {"REM", CmdRem, X | R | Q | P},
+    {"REN", CmdRen, X | R | Q | C | E | P},
+    {"RENAME", CmdRen, X | R | Q | C | E | P},
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SET", CmdSet, X | R | Q | E},

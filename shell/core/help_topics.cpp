@@ -125,6 +125,8 @@ const HelpTopic Topics[] = {
     {"QUIT", "QUIT [n]", "Ends the running batch file (n: the exit code); its caller goes on."},
     {"RD", "RD [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
+    {"REN", "REN [/A:-rhsda /NPQST] [d:][path]name... [d:][path]name", "Renames files and directories; a directory as the new name moves files into it."},
+    {"RENAME", "RENAME [/A:-rhsda /NPQST] [d:][path]name... [d:][path]name", "Renames files and directories, like REN."},
     {"RETURN", "RETURN", "Ends a subroutine started by GOSUB."},
     {"RMDIR", "RMDIR [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
     {"SET", "SET [/M /P /R file...] [name[=value]]", "Sets, shows or lists environment variables, or reads definitions from files."},

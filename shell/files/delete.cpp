@@ -7,6 +7,7 @@
 #include "shell/core/ask.h"
 #include "shell/core/breaks.h"
 #include "shell/core/results.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/file_ops.h"
 #include "shell/files/find.h"
@@ -66,9 +67,8 @@ DWORD DeleteOneFile(const char* file, bool force) {
     return error;
 }
 
-void PurgeDirectory(const char* dir) {
-    if (SelectionHooks.purgeDescriptions != nullptr) SelectionHooks.purgeDescriptions(dir);
-}
+// Description failures never stop a deletion.
+void PurgeDirectory(const char* dir) { PurgeDescriptions(dir); }
 
 // /X: remove the directory `dir` (ending in a separator) unless it is a root or the
 // current directory of its drive. A directory still holding entries was not emptied by
