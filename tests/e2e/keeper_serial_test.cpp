@@ -16,7 +16,11 @@ namespace {
 
 const std::string Banner = "ANKREN 2.51 for Windows NT.\nKeeps the kiv shells' shared lists while no shell runs.\r\n";
 
-std::string Keeper() { return "\"" + BinDir() + "ankren.exe\""; }
+std::string Keeper() {
+    std::string path(1, '"');
+    path.append(BinDir()).append("ankren.exe\"");
+    return path;
+}
 
 RunResult RunKeeper(const std::string& args) { return RunProgram(Keeper() + " " + args); }
 
