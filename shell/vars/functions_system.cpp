@@ -16,6 +16,7 @@
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
 #include "shell/vars/functions_internal.h"
+#include "shell/vars/lists.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ int FnRexx(FunctionCall& call) {
         failed = reinterpret_cast<RexxStartFunction>(Rexx.start)(1, &argument, call.first, program, "CMD",
                                                                  RexxSubroutineCall, nullptr, &returnCode, result.get());
         Batch = saved;
+        // The interpreter may have changed the environment itself.
+        RefreshEnvironment();
     }
     if (failed != 0) return ErrRexxUnavailable;
     if (result.given()) return SetResult(call, result.text());
