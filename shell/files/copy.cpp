@@ -717,7 +717,7 @@ int CopyCommand(char* args) {
             if (EqualsNoCase(word.substr(1), "-Y")) {
                 extra |= SwR;
             } else if (word.size() == 2 && (letter == 'A' || letter == 'B')) {
-                if (firstWord) {
+                if (firstWord || words.empty()) { // before any name: the mode of every source
                     defaultMode = letter;
                 } else if (!words.empty()) {
                     words.back().mode = letter;

@@ -45,6 +45,12 @@ TEST(CopyCommand, JoiningInTextAndBinaryMode) {
 
     r = In(dir, "/C copy /b a.txt+b.txt bin.txt");
     EXPECT_EQ(ReadFileBytes(dir + "\\bin.txt"), "one\r\n\x1ajunktwo\r\n");
+    // /A as the mode of the source (and so of the target), and verification after writing.
+    r = In(dir, "/C copy /v /a a.txt text.txt");
+    EXPECT_EQ(ReadFileBytes(dir + "\\text.txt"), "one\r\n\x1a");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = In(dir, "/C copy /v a.txt /a text2.txt /b");
+    EXPECT_EQ(ReadFileBytes(dir + "\\text2.txt"), "one\r\n");
     // Without a target the first source collects the others.
     r = In(dir, "/C copy /q b.txt+c.txt");
     EXPECT_EQ(r.out, "");
