@@ -566,10 +566,9 @@ FileStep CopyEntry(CopyJob& job, const char* source, const WIN32_FIND_DATAA* dat
             job.diskFull = rc == CopyDiskFull;
             return StepStopAll;
         }
-        if (rc == 0) {
-            ++job.count;
-            if (!sourceDevice && !targetDevice && !appending) job.descriptions.Add(source, target.data());
-        }
+        if (rc != 0) return StepNext; // a failed file starts no append onto the old target
+        ++job.count;
+        if (!sourceDevice && !targetDevice && !appending) job.descriptions.Add(source, target.data());
     } else {
         ++job.count;
     }
