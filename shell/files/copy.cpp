@@ -405,6 +405,41 @@ int CopyOneFile(const char* target, const char* source, uint32_t flags, int64_t&
 
 namespace {
 
+// The descriptions that go along with the files, gathered per pair of directories so each
+// description file is read and written once for all the files between them.
+class DescriptionBatch {
+public:
+    DescriptionBatch() = default;
+    DescriptionBatch(const DescriptionBatch&) = delete;
+    DescriptionBatch& operator=(const DescriptionBatch&) = delete;
+    ~DescriptionBatch() { Flush(); }
+
+    void Add(const char* source, const char* target) {
+        const std::string_view from = PathPart(source), to = PathPart(target);
+        if (!known_ || !EqualsNoCase(from, sourceDir_) || !EqualsNoCase(to, targetDir_)) {
+            Flush();
+            sourceDir_.assign(from);
+            targetDir_.assign(to);
+            known_ = true;
+            // Most directories have no description file: nothing is gathered for them.
+            const std::string file = sourceDir_ + CurrentDescriptionName();
+            haveFile_ = GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+        }
+        if (haveFile_) pairs_.emplace_back(source, target);
+    }
+    void Flush() {
+        if (!pairs_.empty()) CopyDescriptions(pairs_);
+        pairs_.clear();
+        known_ = false;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> pairs_;
+    std::string sourceDir_, targetDir_;
+    bool known_ = false;
+    bool haveFile_ = false;
+};
+
 // The state of one source argument of COPY or MOVE.
 struct CopyJob {
     bool move = false;
@@ -420,6 +455,7 @@ struct CopyJob {
     std::string firstArgument;  // the first source as written
     std::string targetSpec;     // may become the fixed append target
     FileRanges ranges;
+    DescriptionBatch descriptions;
 };
 
 enum FileStep { StepNext, StepEndLoop, StepStopAll };
@@ -530,10 +566,9 @@ FileStep CopyEntry(CopyJob& job, const char* source, const WIN32_FIND_DATAA* dat
             job.diskFull = rc == CopyDiskFull;
             return StepStopAll;
         }
-        if (rc == 0) {
-            ++job.count;
-            if (!sourceDevice && !targetDevice && !appending) CopyDescription(source, target.data());
-        }
+        if (rc != 0) return StepNext; // a failed file starts no append onto the old target
+        ++job.count;
+        if (!sourceDevice && !targetDevice && !appending) job.descriptions.Add(source, target.data());
     } else {
         ++job.count;
     }
@@ -681,7 +716,7 @@ int CopyCommand(char* args) {
             if (EqualsNoCase(word.substr(1), "-Y")) {
                 extra |= SwR;
             } else if (word.size() == 2 && (letter == 'A' || letter == 'B')) {
-                if (firstWord) {
+                if (firstWord || words.empty()) { // before any name: the mode of every source
                     defaultMode = letter;
                 } else if (!words.empty()) {
                     words.back().mode = letter;
@@ -789,6 +824,7 @@ int CopyCommand(char* args) {
             }
         }
     });
+    job.descriptions.Flush();
     if (!finished || (job.stopAll && !job.diskFull)) result = ResultBreak;
     if (job.diskFull) result = 2;
     if (!(job.switches & SwQ)) PrintFormatted("%6Lu %s copied\n", job.count, job.count == 1 ? "file" : "files");
@@ -845,7 +881,7 @@ FileStep MoveEntry(CopyJob& job, const char* source, const WIN32_FIND_DATAA& dat
     }
     if (readOnly) SetFileAttributesA(target.data(), attrs);
     ++job.count;
-    CopyDescription(source, target.data());
+    job.descriptions.Add(source, target.data());
     return StepNext;
 }
 
@@ -853,7 +889,8 @@ FileStep MoveEntry(CopyJob& job, const char* source, const WIN32_FIND_DATAA& dat
 int MoveLoop(CopyJob& job, const std::string& sourceSpec, std::string targetSpec, bool wholeDir, int depth) {
     const std::string sourceDir = DirectoryOf(sourceSpec);
     bool targetIsDir = IsDirectorySpec(targetSpec.c_str()) != 0;
-    if (!targetIsDir && (job.switches & (SwD | SwS)) && !(job.switches & SwN)) {
+    // A whole directory needs a directory to go to, also without /D or /S.
+    if (!targetIsDir && ((job.switches & (SwD | SwS)) || wholeDir) && !(job.switches & SwN)) {
         TrimSeparators(targetSpec);
         CreateDirectories(targetSpec);
         if (!IsDirectory(targetSpec.c_str())) return ReportError(ErrPathNotFound, targetSpec.c_str());
@@ -886,6 +923,7 @@ int MoveLoop(CopyJob& job, const std::string& sourceSpec, std::string targetSpec
         if (step == StepEndLoop) break;
     }
     entry.search.reset();
+    job.descriptions.Flush(); // before the purge drops the sources' entries
     if (!(job.switches & SwN) && (job.count > before || (job.switches & SwS))) PurgeDescriptions(sourceDir.c_str());
     if (job.switches & SwS) {
         for (const std::string& name : Subdirectories(sourceDir, job.searchFlags & (AttrHidden | AttrSystem))) {
@@ -1005,6 +1043,7 @@ int MoveCommand(char* args) {
             if (rc != 0) result = 2;
         }
     });
+    job.descriptions.Flush();
     if (!finished || (job.stopAll && !job.diskFull)) result = ResultBreak;
     if (job.diskFull) result = 2;
     if (!(job.switches & SwQ)) {

@@ -349,6 +349,76 @@ int CopyDescription(const char* source, const char* target) {
     return UpdateDescriptions(source, target, DescRead | DescWrite);
 }
 
+int CopyDescriptions(std::span<const std::pair<std::string, std::string>> pairs) {
+    if (pairs.empty() || Config.Descriptions == 0) return 0;
+    if (pairs.size() == 1) return CopyDescription(pairs[0].first.c_str(), pairs[0].second.c_str());
+    std::string source;
+    if (!ReadWholeFile(DescriptionFileOf(pairs[0].first), source)) return 0;
+    // The first entry of each name, as the one-file lookup finds it.
+    std::unordered_map<std::string, std::string_view> remainders;
+    {
+        const std::string_view text = UpToCtrlZ(source);
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const std::string_view line = NextLine(text, pos);
+            std::string_view name;
+            size_t rest = 0;
+            bool separated = false;
+            if (!SplitDescriptionLine(line, name, rest, separated) || (!separated && line[0] != '"')) continue;
+            remainders.emplace(UpperName(name), line.substr(rest));
+        }
+    }
+    std::unordered_map<std::string, size_t> targets; // upper-cased target name -> its entry
+    std::vector<std::string> entries;
+    for (const auto& [from, to] : pairs) {
+        const auto found = remainders.find(UpperName(NamePart(from)));
+        if (found == remainders.end()) continue;
+        const std::string key = UpperName(NamePart(to));
+        std::string line = found->second.empty() ? std::string()
+                                                 : DescriptionEntryLine(NamePart(to), "", found->second);
+        const auto [at, added] = targets.emplace(key, entries.size());
+        if (added) {
+            entries.push_back(std::move(line));
+        } else {
+            entries[at->second] = std::move(line); // a later copy onto the same name wins
+        }
+    }
+    if (targets.empty()) return 0;
+    std::string append;
+    for (const std::string& e : entries) append += e;
+
+    const std::string file = DescriptionFileOf(pairs[0].second);
+    RawFile f;
+    f.h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, append.empty() ? OPEN_EXISTING : OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f.h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return append.empty() && (error == ErrFileNotFound || error == ERROR_PATH_NOT_FOUND) ? 0 : static_cast<int>(error);
+    }
+    const bool created = !append.empty() && GetLastError() != ERROR_ALREADY_EXISTS;
+    std::string contents;
+    std::array<char, 4096> block{};
+    DWORD got = 0;
+    while (ReadFile(f.h, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0)
+        contents.append(block.data(), got);
+    const std::function<bool(std::string_view)> replaced = [&](std::string_view name) {
+        return targets.count(UpperName(name)) != 0;
+    };
+    if (RewriteDescriptions(contents, {}, replaced, append)) {
+        LONG high = 0;
+        SetFilePointer(f.h, 0, &high, FILE_BEGIN);
+        if (!WriteAll(f.h, contents) || !SetEndOfFile(f.h)) return static_cast<int>(GetLastError());
+    }
+    f.close();
+    if (contents.empty()) {
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(file.c_str());
+    } else if (created) {
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    }
+    return 0;
+}
+
 int PurgeDescriptions(const char* directory) {
     if (directory == nullptr || *directory == '\0') return 0;
     std::string dir(directory);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 /// Mode bits of UpdateDescriptions.
 enum DescriptionMode : uint32_t {
@@ -36,6 +37,10 @@ int UpdateDescriptions(const char* first, const char* second, uint32_t mode, std
 int GetDescription(const char* file, std::span<char> text);
 /// Give `target` the description and extension of `source` (COPY, MOVE, REN).
 int CopyDescription(const char* source, const char* target);
+/// CopyDescription for many files at once, reading the source directory's file and
+/// rewriting the target directory's file once: each pair is (source, target), every source
+/// in one directory and every target in one directory (which may be the same).
+int CopyDescriptions(std::span<const std::pair<std::string, std::string>> pairs);
 /// Drop the entries of vanished files from the description file of `directory`.
 int PurgeDescriptions(const char* directory);
 /// Replace the description of `file`, keeping its extension; an empty text without an

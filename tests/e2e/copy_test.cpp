@@ -45,6 +45,12 @@ TEST(CopyCommand, JoiningInTextAndBinaryMode) {
 
     r = In(dir, "/C copy /b a.txt+b.txt bin.txt");
     EXPECT_EQ(ReadFileBytes(dir + "\\bin.txt"), "one\r\n\x1ajunktwo\r\n");
+    // /A as the mode of the source (and so of the target), and verification after writing.
+    r = In(dir, "/C copy /v /a a.txt text.txt");
+    EXPECT_EQ(ReadFileBytes(dir + "\\text.txt"), "one\r\n\x1a");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = In(dir, "/C copy /v a.txt /a text2.txt /b");
+    EXPECT_EQ(ReadFileBytes(dir + "\\text2.txt"), "one\r\n");
     // Without a target the first source collects the others.
     r = In(dir, "/C copy /q b.txt+c.txt");
     EXPECT_EQ(r.out, "");
@@ -166,7 +172,8 @@ TEST(MoveCommand, RenameDirectoriesAndOneName) {
     WriteFileBytes(dir + "\\b.txt", "b");
     CreateDirectoryA((dir + "\\d").c_str(), nullptr);
     RunResult r = In(dir, "/C move a.txt d");
-    EXPECT_EQ(r.out, dir + "\\a.txt -> " + dir + "\\d\\a.txt\r\n     1 file moved\r\n");
+    // Other programs change the free space too, so a "bytes freed" may follow the count.
+    EXPECT_EQ(r.out.rfind(dir + "\\a.txt -> " + dir + "\\d\\a.txt\r\n     1 file moved", 0), 0u) << r.out;
     EXPECT_FALSE(PathExists(dir + "\\a.txt"));
     EXPECT_EQ(ReadFileBytes(dir + "\\d\\a.txt"), "a");
     // A read-only file keeps its attribute where it lands.
@@ -178,13 +185,13 @@ TEST(MoveCommand, RenameDirectoriesAndOneName) {
     // A directory moved to a new name in its parent is renamed, description and all.
     WriteFileBytes(dir + "\\DESCRIPT.ION", "d the box\r\n");
     r = In(dir, "/C move d box");
-    EXPECT_EQ(r.out, "     1 file moved\r\n");
+    EXPECT_EQ(r.out.rfind("     1 file moved", 0), 0u) << r.out;
     EXPECT_EQ(ReadFileBytes(dir + "\\box\\a.txt"), "a");
     EXPECT_EQ(ReadFileBytes(dir + "\\DESCRIPT.ION"), "box the box\r\n");
     // Several files onto one name, several sources onto a missing directory.
     r = In(dir, "/C move box\\*.txt one.txt");
     EXPECT_TRUE(Has(r.err, "Can't create")) << r.err;
-    EXPECT_EQ(r.out.substr(r.out.size() - 19), "     1 file moved\r\n") << r.out;
+    EXPECT_TRUE(Has(r.out, "\r\n     1 file moved")) << r.out;
     r = In(dir, "/C move one.txt box\\c.txt nowhere");
     EXPECT_TRUE(Has(r.err, "Path not found.")) << r.err;
     EXPECT_EQ(r.exitCode, 2);
@@ -211,6 +218,14 @@ TEST(MoveCommand, TreesAndOtherDrives) {
     EXPECT_EQ(ReadFileBytes(dir + "\\moved\\sub\\deep.txt"), "deep");
     EXPECT_EQ(ReadFileBytes(dir + "\\moved\\DESCRIPT.ION"), "top.txt the top\r\n");
     EXPECT_FALSE(PathExists(dir + "\\src")) << r.err;
+    // Without /S a directory's files go to a new directory of the target's name, not all
+    // onto one file name.
+    CreateDirectoryA((dir + "\\flat").c_str(), nullptr);
+    WriteFileBytes(dir + "\\flat\\1.txt", "1");
+    WriteFileBytes(dir + "\\flat\\2.txt", "2");
+    r = In(dir, "/C move /q flat moved\\flat2");
+    EXPECT_EQ(ReadFileBytes(dir + "\\moved\\flat2\\1.txt"), "1") << r.err;
+    EXPECT_EQ(ReadFileBytes(dir + "\\moved\\flat2\\2.txt"), "2") << r.err;
 
     // The same directory seen through Wine's Z: drive is another drive to the shell, so
     // the move copies and deletes.

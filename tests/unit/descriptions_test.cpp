@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/config/config.h"
 #include "shell/config/setdos.h"
@@ -195,6 +197,25 @@ TEST_F(DescriptionFiles, CopyAndPurge) {
     DeleteFileA(P("b.txt").c_str());
     EXPECT_EQ(PurgeDescriptions(dir.substr(0, dir.size() - 1).c_str()), 0);
     EXPECT_EQ(Read("DESCRIPT.ION"), "<missing>");
+    SetFileAttributesA((sub + "\\DESCRIPT.ION").c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA((sub + "\\DESCRIPT.ION").c_str());
+    RemoveDirectoryA(sub.c_str());
+}
+
+TEST_F(DescriptionFiles, ManyCopiesAtOnce) {
+    Make("DESCRIPT.ION", "a.txt Aye\x04" "x\r\nb.txt Bee\r\n\"my file.txt\" Spaced\r\n");
+    const std::string sub = dir + "sub";
+    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+    Make("sub\\DESCRIPT.ION", "b.txt stale\r\nkeep.txt Kept\r\n");
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {P("a.txt"), sub + "\\a.txt"},
+        {P("none.txt"), sub + "\\none.txt"},
+        {P("b.txt"), sub + "\\b.txt"},
+        {P("my file.txt"), sub + "\\two words.txt"},
+    };
+    EXPECT_EQ(CopyDescriptions(pairs), 0);
+    EXPECT_EQ(Read("sub\\DESCRIPT.ION"),
+              "keep.txt Kept\r\na.txt Aye\x04" "x\r\nb.txt Bee\r\n\"two words.txt\" Spaced\r\n");
     SetFileAttributesA((sub + "\\DESCRIPT.ION").c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA((sub + "\\DESCRIPT.ION").c_str());
     RemoveDirectoryA(sub.c_str());
