@@ -118,7 +118,17 @@ int CmdExcept(int argc, char** argv) {
     if (ExpandVariables(list.data(), 1) != 0) return ResultError;
 
     std::vector<std::string> hidden;
-    Excepts.active.push_back(&hidden);
+    // Whatever ends this command, its files are shown again and it leaves the active list.
+    struct Restorer {
+        std::vector<std::string>& files;
+        explicit Restorer(std::vector<std::string>& f) : files(f) { Excepts.active.push_back(&files); }
+        ~Restorer() {
+            ShowAgain(files);
+            Excepts.active.pop_back();
+        }
+        Restorer(const Restorer&) = delete;
+        Restorer& operator=(const Restorer&) = delete;
+    } restorer(hidden);
     int result = 0;
     if (!RecoveryPoint([&] { result = HideFiles(list.data(), ranges, hidden); })) result = ResultBreak;
     if (result == 0) {
@@ -127,7 +137,5 @@ int CmdExcept(int argc, char** argv) {
         result = ExecuteLine(line, 0);
         if (Batch.abort != 0) result = ResultBreak;
     }
-    ShowAgain(hidden);
-    Excepts.active.pop_back();
     return result;
 }
