@@ -201,6 +201,21 @@ TEST(DelCommand, NamesNeverWiden) {
     EXPECT_EQ(TreeOf(dir), all);
 }
 
+TEST(DelCommand, NeverFollowsALinkedDirectory) {
+    const std::string outside = ScratchDir();
+    MakeTree(outside, {"precious.txt"});
+    const std::string dir = ScratchDir();
+    MakeTree(dir, {"own.txt"});
+    if (!CreateSymbolicLinkA((dir + "\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+        GTEST_SKIP() << "no directory links here (error " << GetLastError() << ")";
+    }
+    // Wine reports success but makes no link that leads anywhere.
+    if (AttributesOf(dir + "\\link\\precious.txt") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the link leads nowhere";
+    RunResult r = RunIn(dir, "/C del /s /x /y /z /q *.*");
+    EXPECT_EQ(TreeOf(outside), Names{"precious.txt"});
+    EXPECT_EQ(AttributesOf(dir + "\\own.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(DelCommand, UsageAndSwitchErrors) {
     const std::string dir = ScratchDir();
     MakeTree(dir, {"a.txt"});

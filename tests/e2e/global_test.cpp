@@ -77,6 +77,20 @@ TEST(GlobalCommand, HiddenDirectoriesOnlyWithH) {
     EXPECT_EQ(SplitLines(r.out), (Lines{dir, dir + "\\h", dir + "\\h\\below"})) << r.out;
 }
 
+TEST(GlobalCommand, StaysOutOfLinkedDirectories) {
+    const std::string outside = ScratchDir();
+    MakeTree(outside, {"seen.txt"});
+    const std::string dir = ScratchDir();
+    MakeTree(dir, {"real\\"});
+    if (!CreateSymbolicLinkA((dir + "\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+        GTEST_SKIP() << "no directory links here (error " << GetLastError() << ")";
+    }
+    // Wine reports success but makes no link that leads anywhere.
+    if (AttributesOf(dir + "\\link\\seen.txt") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the link leads nowhere";
+    RunResult r = RunIn(dir, "/C global /q /h echo %_cwd");
+    EXPECT_EQ(SplitLines(r.out), (Lines{dir, dir + "\\real"})) << r.out;
+}
+
 TEST(GlobalCommand, Questions) {
     const std::string dir = ScratchDir();
     MakeTree(dir, {"a\\", "a\\a1\\", "a\\a1\\a2\\"});
