@@ -327,6 +327,9 @@ int CmdStart(int argc, char** argv) {
         const int found = ResolveStartCommand(command, path);
         if (found > 1) return found;
         if (found == 0 || !(ExtensionIs(path, ".exe") || ExtensionIs(path, ".com"))) shell = true;
+        // START takes no redirection of its own, so "<" and ">" belong to the command: only
+        // a shell can apply them, a program would get them as arguments.
+        if (std::strpbrk(command, "<>") != nullptr) shell = true;
     }
 
     // A file that was found is named by its full path, so the child runs exactly it.

@@ -69,6 +69,12 @@ TEST(StartEndToEnd, ChildShellRunsInternalCommandsAndBatchFiles) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFileBytes(dir + "\\out.txt"), "from child\r\n");
 
+    // The same for a program: it is run by a child shell that applies the redirection.
+    CopyHelper(dir, "envvar", "envvar.exe");
+    r = RunKiv("/C start /b /wait envvar COMSPEC > env.txt", InDir(dir));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(UpperText(ReadFileBytes(dir + "\\env.txt")), "COMSPEC=" + UpperText(BinDir()) + "KIV.EXE\r\n");
+
     r = RunKiv("/C start /b /wait /c job one", InDir(dir));
     EXPECT_EQ(r.exitCode, 9) << r.err;
     EXPECT_EQ(ReadFileBytes(dir + "\\job.txt"), "job one\r\n");
