@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "shell/batch/batch_state.h"
 #include "shell/config/config.h"
 #include "shell/core/commands.h"
 #include "shell/core/parser.h"

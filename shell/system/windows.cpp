@@ -4,12 +4,10 @@
 
 #include <cstring>
 
-#include "shell/batch/batch_state.h"
 #include "shell/batch/frames.h"
 #include "shell/config/config.h"
 #include "shell/core/parser.h"
 #include "shell/core/prompt.h"
-#include "shell/core/results.h"
 #include "shell/core/shell_state.h"
 #include "shell/files/wildcard.h"
 #include "shell/text/chars.h"
