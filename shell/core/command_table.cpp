@@ -14,15 +14,19 @@
 #include "shell/config/setdos.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/core/start.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
 #include "shell/input/history.h"
 #include "shell/system/datetime.h"
 #include "shell/system/info.h"
+#include "shell/system/keyboard.h"
 #include "shell/system/log.h"
 #include "shell/system/paths.h"
+#include "shell/system/reboot.h"
 #include "shell/system/switches.h"
+#include "shell/system/windows.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -34,6 +38,7 @@ constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = Fl
 // One row per line.
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
+    {"ACTIVATE", CmdActivate, X | R | Q | T},
     {"ALIAS", CmdSet, X | R | Q | C},
     {"BEEP", CmdBeep, X | R | Q | T},
     {"BREAK", CmdBreak, X | R | Q | T},
@@ -44,6 +49,7 @@ CommandEntry Table[] = {
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DETACH", CmdDetach, Q | C | E | W},
     {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"DO", CmdDo, Q | G | B},
@@ -62,12 +68,14 @@ CommandEntry Table[] = {
     {"IFF", CmdIf, G},
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
+    {"KEYBD", CmdKeybd, X | R | Q | T},
     {"KEYS", CmdKeys, X | R | Q | T},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},
     {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"MSGBOX", CmdMsgbox, X | Q},
     {"ON", CmdOn, G | B},
     {"PATH", CmdPath, X | R | Q | P},
     {"PAUSE", CmdPause, X | R | Q | C},
@@ -76,6 +84,7 @@ CommandEntry Table[] = {
     {"PUSHD", CmdPushd, X | R | Q | T | P},
     {"QUIT", CmdCancel, X | R | Q},
     {"RD", CmdRd, X | R | Q | E | P},
+    {"REBOOT", CmdReboot, X | R | Q},
     {"REM", CmdRem, X | R | Q | P},
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
@@ -83,16 +92,19 @@ CommandEntry Table[] = {
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},
     {"SHIFT", CmdShift, X | R | Q | B},
+    {"START", CmdStart, X | Q | C | E},
     {"TEE", CmdTee, X | R | Q | C},
     {"TEXT", CmdText, X | R | Q | B},
     {"TIME", CmdTime, X | R | Q | E},
     {"TIMER", CmdTimer, X | R | Q},
+    {"TITLE", CmdTitle, X | R | Q},
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
     {"VER", CmdVer, X | R | Q},
     {"VERIFY", CmdVerify, X | R | Q | T},
     {"VOL", CmdVol, X | R | Q | T | E},
+    {"WINDOW", CmdWindow, X | R | Q | E},
     {"Y", CmdY, X | R | Q | C},
 };
 
