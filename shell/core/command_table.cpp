@@ -15,6 +15,8 @@
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
 #include "shell/core/start.h"
+#include "shell/files/copy.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
@@ -47,9 +49,11 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
+    {"COPY", CmdCopy, X | R | Q | C | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DETACH", CmdDetach, Q | C | E | W},
+    {"DESCRIBE", CmdDescribe, X | R | Q | C},
     {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"DO", CmdDo, Q | G | B},
@@ -76,6 +80,7 @@ CommandEntry Table[] = {
     {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
     {"MSGBOX", CmdMsgbox, X | Q},
+    {"MOVE", CmdMove, X | R | Q | C | E},
     {"ON", CmdOn, G | B},
     {"PATH", CmdPath, X | R | Q | P},
     {"PAUSE", CmdPause, X | R | Q | C},
