@@ -25,6 +25,34 @@ void Restore(PopupWindow& w) {
     if (Popups.current == &w) Popups.current = nullptr;
 }
 
+// Save the cells under the window and its shadow, and draw the frame and the title.
+bool SaveAndDraw(PopupWindow& w) {
+    const int lastRow = Console::WindowLastRow(), columns = Console::BufferColumns();
+    w.savedCursor = Console::GetCursorPos();
+    w.savedTop = std::max(w.top, 0);
+    w.savedLeft = std::max(w.left, 0);
+    w.savedRows = std::max(std::min(w.bottom + 1, lastRow) - w.savedTop + 1, 0);
+    w.savedColumns = std::max(std::min(w.right + 2, columns - 1) - w.savedLeft + 1, 0);
+    const size_t cells = static_cast<size_t>(w.savedRows) * static_cast<size_t>(w.savedColumns);
+    w.saved.reset(new (std::nothrow) Console::ScreenCell[cells > 0 ? cells : 1]);
+    if (!w.saved) return false;
+    for (int r = 0; r < w.savedRows; ++r) {
+        const std::span<Console::ScreenCell> row(w.saved.get() + static_cast<size_t>(r) * static_cast<size_t>(w.savedColumns),
+                                                 static_cast<size_t>(w.savedColumns));
+        Console::ReadCells(row, w.savedColumns * 2, w.savedTop + r, w.savedLeft);
+    }
+
+    DrawBox(BoxRect{w.top, w.left, w.bottom, w.right}, LineSingle, w.colour, w.colour, BoxShadow, true);
+    const int room = w.right - w.left - 1;
+    if (!w.title.empty() && room > 0) {
+        std::string_view title = w.title;
+        if (static_cast<int>(title.size()) >= room) title = title.substr(0, static_cast<size_t>(room));
+        const int length = static_cast<int>(title.size());
+        Console::WriteTextAt(w.top, w.left + (w.right - w.left - length + 1) / 2, w.colour, title);
+    }
+    return true;
+}
+
 } // namespace
 
 PopupWindow::~PopupWindow() { Restore(*this); }
@@ -40,35 +68,22 @@ std::unique_ptr<PopupWindow> OpenPopup(int top, int left, int bottom, int right,
     w->right = right;
     w->colour = colour & 0xFF;
     w->highlight = HighlightOf(w->colour);
-    w->savedCursor = Console::GetCursorPos();
-
-    // The frame and its shadow, as far as they lie on the screen.
-    const int lastRow = Console::WindowLastRow(), columns = Console::BufferColumns();
-    w->savedTop = std::max(top, 0);
-    w->savedLeft = std::max(left, 0);
-    w->savedRows = std::max(std::min(bottom + 1, lastRow) - w->savedTop + 1, 0);
-    w->savedColumns = std::max(std::min(right + 2, columns - 1) - w->savedLeft + 1, 0);
-    const size_t cells = static_cast<size_t>(w->savedRows) * static_cast<size_t>(w->savedColumns);
-    w->saved.reset(new (std::nothrow) Console::ScreenCell[cells > 0 ? cells : 1]);
-    if (!w->saved) return nullptr;
-    for (int r = 0; r < w->savedRows; ++r) {
-        const std::span<Console::ScreenCell> row(w->saved.get() + static_cast<size_t>(r) * static_cast<size_t>(w->savedColumns),
-                                                 static_cast<size_t>(w->savedColumns));
-        Console::ReadCells(row, w->savedColumns * 2, w->savedTop + r, w->savedLeft);
-    }
-
-    DrawBox(BoxRect{top, left, bottom, right}, LineSingle, w->colour, w->colour, BoxShadow, true);
-    if (!title.empty()) {
-        const int room = right - left - 1;
-        if (room > 0) {
-            if (static_cast<int>(title.size()) >= room) title = title.substr(0, static_cast<size_t>(room));
-            const int length = static_cast<int>(title.size());
-            Console::WriteTextAt(top, left + (right - left - length + 1) / 2, w->colour, title);
-        }
-    }
+    w->title.assign(title.substr(0, std::min<size_t>(title.size(), 255)));
+    if (!SaveAndDraw(*w)) return nullptr;
     Popups.current = w.get();
     w->row = w->col = 0;
     return w;
+}
+
+void PopupSuspend(PopupWindow& window) {
+    PopupWindow* current = Popups.current;
+    Restore(window);
+    Popups.current = current;
+}
+
+bool PopupResume(PopupWindow& window) {
+    if (window.saved) return true;
+    return SaveAndDraw(window);
 }
 
 void ClosePopup(std::unique_ptr<PopupWindow>& window) {

@@ -23,6 +23,7 @@ struct PopupWindow {
     int highlight = 0; // the selection attribute (see HighlightOf)
     int row = 0, col = 0; // the text cursor, relative to the inner area
     int hshift = 0;       // columns of text skipped at the left by PopupWrite
+    std::string title;
     Console::ScreenPos savedCursor{0, 0};
     // The cells under the frame and its shadow: rows top..bottom+1, columns left..right+2,
     // as far as they lie on the screen.
@@ -49,6 +50,13 @@ int HighlightOf(int colour);
 std::unique_ptr<PopupWindow> OpenPopup(int top, int left, int bottom, int right, int colour, std::string_view title);
 /// Put the saved cells and the cursor back and free the window (nothing for nullptr).
 void ClosePopup(std::unique_ptr<PopupWindow>& window);
+/// Put the screen under an open window back for a while (the window stays current but is
+/// not shown), e.g. to let other output use the screen.
+void PopupSuspend(PopupWindow& window);
+/// Show a suspended window again over what the screen holds now: saves it afresh and draws
+/// the frame and title (the caller redraws the contents). False when no memory is left, and
+/// the window stays suspended.
+bool PopupResume(PopupWindow& window);
 /// The current window, or nullptr.
 PopupWindow* CurrentPopup();
 
