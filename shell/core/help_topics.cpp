@@ -65,6 +65,7 @@ const HelpTopic Topics[] = {
     {"@REMOVABLE", "%@REMOVABLE[d:]", "1 when the drive is removable."},
     {"@REPEAT", "%@REPEAT[c,n]", "The character repeated n times."},
     {"@SEARCH", "%@SEARCH[name]", "The full name of the program or batch file the name runs, empty if none."},
+    {"@SELECT", "%@SELECT[file,top,left,bottom,right[,title]]", "Shows the lines of a file (CON: standard input) in a popup list and gives the line chosen, empty after Esc."},
     {"@SUBSTR", "%@SUBSTR[string,start[,length]]", "A part of the string."},
     {"@TIME", "%@TIME[hh:mm:ss]", "The number of seconds since midnight."},
     {"@TIMER", "%@TIMER[n]", "The elapsed time of stopwatch n (1-3)."},
