@@ -15,6 +15,7 @@
 #include "shell/files/wildcard.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
+#include "shell/vars/lists.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ int DriveCurrentDirectory(std::string_view pathOrDrive, bool quiet, std::span<ch
         }
         std::array<char, 4> root{};
         FormatToBuffer(root, "%c:\\", letter);
-        SetEnvironmentVariableA(var.data(), root.data());
+        SetProcessVariable(var.data(), root.data());
         CopyBounded(out, root.data());
         return 0;
     }

@@ -142,7 +142,7 @@ int ReadDefinitions(const char* name, VarList& (*target)()) {
     return 0;
 }
 
-VarList& ProcessEnvironment() { return EnvList(); }
+VarList& ProcessEnvironment() { return EnvEntries(); }
 VarList& MasterEnvironment() { return Lists.MasterEnv; }
 VarList& AliasTarget() { return Lists.AliasList; }
 
@@ -153,7 +153,6 @@ bool HasSecondWord(char* text) { return *SkipDelimiters(QuotedWordEnd(text)) != 
 
 int CmdSet(int argc, char** argv) {
     const bool environment = InvokedAs(argv[0], "SET");
-    RefreshEnvironment();
     char empty[1] = "";
     char* text = argc > 1 ? argv[1] : empty;
     uint32_t switches = 0;
@@ -175,7 +174,8 @@ int CmdSet(int argc, char** argv) {
         return 0;
     }
 
-    if (*text == '\0') return ListEntries(target(), !environment, out);
+    // A listing shows the environment in the system's own order.
+    if (*text == '\0') return ListEntries(target == ProcessEnvironment ? EnvList() : target(), !environment, out);
 
     if (std::strchr(text, '=') != nullptr || ((!environment || master) && HasSecondWord(text))) {
         return SetVar(text, target());
@@ -188,7 +188,6 @@ int CmdSet(int argc, char** argv) {
 
 int CmdUnset(int argc, char** argv) {
     const bool environment = InvokedAs(argv[0], "UNSET");
-    RefreshEnvironment();
     if (argc < 2) return ReportUsage(UnsetUsage);
     char* text = argv[1];
     uint32_t switches = 0;
