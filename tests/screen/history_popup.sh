@@ -15,6 +15,15 @@ source "$(dirname "$0")/lib.sh"
 screen_scratch
 fail() { echo "FAIL: $*"; screen_text; exit 1; }
 home() { send -l $'\e[H'; }
+# gone PATTERN: wait until no screen line matches.
+gone() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(screen_count "$1")" -eq 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 printf 'first\r\nsecond\r\nthird\r\n' >list.txt
 
 screen_start 100 30 wine64 "$bin/kiv.exe" /L
@@ -30,13 +39,13 @@ screen_wait_count 'UNDERNEATH' 2 || fail "scrput"
 # The window lists the whole history, oldest first, shortened to its six lines.
 send PPage
 screen_wait ' History ' || fail "PgUp opened no window"
-[ "$(screen_count '│echo (alpha|beta|gamma|delta) +│')" -eq 4 ] || fail "window entries"
-[ "$(screen_count '│(cls|scrput 3 45 white on black UNDERNEAT) *│')" -eq 2 ] || fail "window entries cut at its width"
+screen_wait_count '│echo (alpha|beta|gamma|delta) +│' 4 || fail "window entries"
+screen_wait_count '│(cls|scrput 3 45 white on black UNDERNEAT) *│' 2 || fail "window entries cut at its width"
 [ "$(screen_count 'UNDERNEATH')" -eq 1 ] || fail "the window does not cover the screen"
 # Up twice from the newest line picks "echo gamma"; Enter runs it and the screen comes back.
 send Up Up Enter
 screen_wait_count '^gamma$' 2 || fail "the picked line did not run"
-[ "$(screen_count ' History ')" -eq 0 ] || fail "window still shown"
+gone ' History ' || fail "window still shown"
 screen_wait_count 'UNDERNEATH' 2 || fail "screen under the window not restored"
 
 # Ctrl+Enter puts the line on the command line to be edited.
@@ -49,7 +58,7 @@ screen_wait '^alpha again$' || fail "Ctrl+Enter"
 
 # Typed text narrows the window to the lines that begin with it.
 send 'echo d' PPage
-screen_wait ' History ' || fail "narrowed window"
+screen_wait '│echo delta +│' || fail "narrowed window"
 [ "$(screen_count '│echo ')" -eq 1 ] || fail "narrowed window entries"
 send Enter
 screen_wait_count '^delta$' 2 || fail "narrowed pick"
@@ -63,8 +72,7 @@ send Left
 screen_wait '│echo alpha +│' || fail "Left"
 # Ctrl+D deletes the selected line; Esc closes the window and keeps the line empty.
 home; send Down C-d
-sleep 0.5
-[ "$(screen_count '│echo alpha +│')" -eq 0 ] || fail "Ctrl+D left the line in the window"
+gone '│echo alpha +│' || fail "Ctrl+D left the line in the window"
 send Escape
 sleep 0.5
 send 'history' Enter
@@ -78,7 +86,7 @@ send 'cls' Enter
 sleep 0.5
 send 'echo [%@select[list.txt,3,10,9,40, Pick ]]' Enter
 screen_wait ' Pick ' || fail "@SELECT window"
-[ "$(screen_count '│(first|second|third) +│')" -eq 3 ] || fail "@SELECT entries"
+screen_wait_count '│(first|second|third) +│' 3 || fail "@SELECT entries"
 send Down Enter
 screen_wait '^\[second\]$' || fail "@SELECT result"
 send 'echo [%@select[list.txt,3,10,9,40]]' Enter
