@@ -406,3 +406,14 @@ int IsDirectorySpec(const char* spec) {
     }
     return 0;
 }
+
+const char* UnquotedFullPath(const char* name, std::span<char> path, std::span<char> full) {
+    if (path.empty() || full.empty()) return "";
+    size_t n = 0;
+    for (const char* s = name; *s != '\0' && n + 1 < path.size(); ++s) {
+        if (*s != '"') path[n++] = *s;
+    }
+    path[n] = '\0';
+    const DWORD got = GetFullPathNameA(path.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return (got > 0 && got < full.size()) ? full.data() : path.data();
+}

@@ -11,6 +11,7 @@
 #include "shell/core/breaks.h"
 #include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
+#include "shell/files/paths.h"
 #include "shell/input/linereader.h"
 #include "shell/input/readkey.h"
 #include "shell/text/format.h"
@@ -105,14 +106,8 @@ int ListEntries(const VarList& list, bool alias, ListingOutput& out) {
 // Store every definition of one file. Returns 0, or the first error's result.
 int ReadDefinitions(const char* name, VarList& (*target)()) {
     char path[MaxPath + 1];
-    size_t n = 0;
-    for (const char* s = name; *s != '\0' && n < MaxPath; ++s) {
-        if (*s != '"') path[n++] = *s;
-    }
-    path[n] = '\0';
     char full[MaxPath + 1];
-    DWORD got = GetFullPathNameA(path, sizeof full, full, nullptr);
-    const char* open = (got > 0 && got < sizeof full) ? full : path;
+    const char* open = UnquotedFullPath(name, path, full);
 
     RegisteredReadFile file(open);
     if (file.handle() < 0) return ReportError(GetLastError(), path);
