@@ -134,8 +134,16 @@ int SelectFromList(PopupWindow& w, const char** entries, int& count, int initial
     int selected = std::clamp(initial, 0, count - 1);
     view.first = PageFirst(0, selected, view.height);
     view.DrawPage();
+    bool barShown = false;
     for (;;) {
-        if (count > view.height && view.height > 2) PopupScrollBar(selected + 1, count);
+        const bool bar = count > view.height && view.height > 2;
+        if (bar) {
+            PopupScrollBar(selected + 1, count);
+        } else if (barShown) {
+            // Deleting made the list fit: the frame's side comes back where the bar was.
+            for (int row = w.top + 1; row < w.bottom; ++row) Console::PutCell(row, w.right, w.colour, static_cast<char>(179));
+        }
+        barShown = bar;
         view.Paint(selected, w.highlight);
         PopupGoto(selected - view.first, 0);
         const KeyCode key = TranslateKey(ReadKey(KeyNoEcho | KeyFromConsole), ContextsPopup);

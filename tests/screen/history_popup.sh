@@ -3,12 +3,13 @@
 # over the screen (restored when it closes), Up and Enter run the line picked, Ctrl+Enter
 # only puts it on the line, typed text narrows the window to the lines it begins, Right
 # and Left shift the text, Ctrl+D deletes a line from the history for good, Esc leaves the
-# line alone; @SELECT shows a file's lines and gives the one picked.
+# line alone; @SELECT shows a file's lines and gives the one picked, with a scroll bar when
+# they do not fit.
 #
 # Wine: the console cannot tell Ctrl+Enter from Enter in a terminal, so Ctrl+J (the same
 # line-feed character) stands for it. The start-up note Wine prints for drive Z: is on the
 # terminal only, so the test clears the screen first to bring both views in step. Home is
-# sent in its xterm form (see keys.sh).
+# and End are sent in their xterm forms (see keys.sh).
 set -u
 bin=$1
 source "$(dirname "$0")/lib.sh"
@@ -25,6 +26,7 @@ gone() {
   return 1
 }
 printf 'first\r\nsecond\r\nthird\r\n' >list.txt
+for i in 01 02 03 04 05 06 07 08 09 10; do printf 'l%s\r\n' $i; done >long.txt
 
 screen_start 100 30 wine64 "$bin/kiv.exe" /L
 screen_wait '^\[.*\]$' 30 || exit 1
@@ -93,6 +95,27 @@ send 'echo [%@select[list.txt,3,10,9,40]]' Enter
 screen_wait_count '│first +│' 1 || fail "second @SELECT window"
 send Escape
 screen_wait '^\[\]$' || fail "@SELECT after Esc"
+
+# Ten lines in four rows: the scroll bar (arrows, track, thumb) on the right frame column.
+# The thumb starts on the first track cell and ends on the last; Down past the page
+# scrolls one line in. Wine's terminal view has no glyph for the arrow characters (24 and
+# 25 are control codes in its translation) and leaves the frame there, so only the track
+# and the thumb are checked.
+send 'cls' Enter
+sleep 0.5
+send 'echo [%@select[long.txt,3,10,8,40]]' Enter
+screen_wait '│l03 +░' || fail "scroll bar"
+row() { screen_text | sed -n "$(($1 + 1))p"; }
+row 5 | grep -Eq '^ +│l02 {26}█$' || fail "thumb at the top: $(row 5)"
+row 6 | grep -Eq '^ +│l03 {26}░$' || fail "track: $(row 6)"
+send Down Down Down Down
+screen_wait '│l05 ' || fail "Down past the page"
+row 4 | grep -Eq '^ +│l02 ' || fail "scrolled page: $(row 4)"
+send -l $'\e[F'
+screen_wait '│l10 ' || fail "End"
+row 6 | grep -Eq '^ +│l09 {26}█$' || fail "thumb at the end: $(row 6)"
+send Enter
+screen_wait '^\[l10\]$' || fail "pick from a scrolled list"
 
 send 'exit' Enter
 session_gone 10 || { echo "shell did not end"; exit 1; }
