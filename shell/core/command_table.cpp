@@ -24,6 +24,7 @@
 #include "shell/system/log.h"
 #include "shell/system/paths.h"
 #include "shell/system/switches.h"
+#include "shell/tools/ffind.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -58,6 +59,7 @@ CommandEntry Table[] = {
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
     {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"FFIND", CmdFfind, X | R | Q},
     {"FOR", CmdFor, G | C},
     {"FREE", CmdFree, X | R | Q | T},
     {"GOSUB", CmdGosub, X | R | Q | T | B},

@@ -97,6 +97,7 @@ const HelpTopic Topics[] = {
     {"ENDLOCAL", "ENDLOCAL", "Restores the environment, aliases and directory saved by SETLOCAL."},
     {"ESET", "ESET [/A /M] name...", "Edits the value of environment variables or aliases in place."},
     {"EXIT", "EXIT [code]", "Ends the shell with the exit code (default: the last exit code)."},
+    {"FFIND", "FFIND [/A:-rhsda /O:-acdeginrsu /D[a-z] /BCEKLMNPSV] [/T|X\"text\"] [d:][path]name...", "Finds files by name in directories and drives (/S, /D), or the files holding a text or bytes (/T, /X) with their matching lines or offsets."},
     {"FOR", "FOR [/A:-rhsda /D /H /[range]] %var IN (set) [DO] command", "Runs the command for each word, each file matching a wildcard, or each line of an @file in the set."},
     {"FREE", "FREE [d: ...]", "Shows the total, used and free space of drives."},
     {"GOSUB", "GOSUB label", "Runs the batch file lines from the label up to RETURN, then goes on after the GOSUB."},

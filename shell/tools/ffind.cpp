@@ -19,12 +19,15 @@
 #include "shell/files/switches.h"
 #include "shell/files/wildcard.h"
 #include "shell/text/format.h"
+#include "shell/text/handles.h"
 #include "shell/text/messages.h"
+#include "shell/tools/view_buffer.h"
 
 namespace {
 
 constexpr const char* FfindUsage = "[/A:-rhsda /O:-acdeginrsu /D[a-z] /BCEKLMNPSV] [/T|X\"text\"] ?...";
 constexpr uint32_t ErrInvalidParameter = 87;
+constexpr uint32_t ErrNotEnoughMemory = 8;
 
 using PathBuffer = std::array<char, MaxPath>;
 
@@ -133,8 +136,105 @@ void PrintCountLine(const FfindSearch& search) {
     DirNewline();
 }
 
-// Placeholder until the view buffer's search is merged in.
-int SearchFileText(FfindSearch&, const char* name) { return ReportError(ErrInvalidParameter, name); }
+// The text of the line at the view's top after what search.line already holds: up to a CR,
+// a LF or the end of the file, NULs shown as blanks.
+void AppendTopLine(FfindSearch& search) {
+    size_t n = std::strlen(search.line);
+    SeekView(View, View.topOffset);
+    while (n < FfindLineSize - 1) {
+        const int c = NextChar(View);
+        if (c < 0 || c == '\r' || c == '\n') break;
+        search.line[n++] = c == 0 ? ' ' : static_cast<char>(c);
+    }
+    search.line[n] = '\0';
+}
+
+// One file of a text search: its matches shown and counted. Returns 0, or 2 when it would
+// not open.
+int SearchFileText(FfindSearch& search, const char* name) {
+    RegisteredReadFile file(name);
+    if (file.handle() < 0) return ReportError(0, name);
+    const int64_t size = HandleSeek(file.handle(), 0, 2);
+    HandleSeek(file.handle(), 0, 0);
+    AttachView(View, file.handle(), size < 0 ? 0 : size);
+    const bool hex = (search.flags & FfindHex) != 0;
+    uint32_t flags = SearchFfind | SearchFromStart;
+    if (hex) flags |= SearchNoReposition;
+    if (search.flags & FfindHexBytes) flags |= SearchHex;
+    if (search.flags & FfindCase) flags |= SearchCaseSensitive;
+    uint32_t matches = 0;
+    while (SearchText(View, flags) == 1) {
+        ++matches;
+        if (DirOpts.flags & DirBare) {
+            PrintPagedText(name, 0);
+            break;
+        }
+        if (matches == 1 && !(DirOpts.flags & DirNoHeader)) {
+            DirNewline();
+            FormatToBuffer(search.line, "---- %s", name);
+            PrintPagedText(search.line, 0);
+        }
+        if (hex) {
+            FormatToBuffer(search.line, "Offset: %Lu", static_cast<uint32_t>(View.matchStart));
+        } else {
+            search.line[0] = '\0';
+            if (search.flags & FfindLineNumbers) FormatToBuffer(search.line, "[%ld] ", static_cast<int32_t>(View.topLine + 1));
+            AppendTopLine(search);
+        }
+        PrintPagedText(search.line, 0);
+        if (!(search.flags & FfindAllMatches)) break;
+        flags &= ~static_cast<uint32_t>(SearchFromStart);
+        if (hex) {
+            View.topOffset = View.matchStart + std::max<int64_t>(1, View.matchLength);
+        } else {
+            const LineMove m = MoveLines(View, View.topOffset, 1);
+            if (m.lines < 1) break; // the match was on the last line
+            View.topOffset += m.distance;
+            View.topLine += m.lines;
+        }
+        if (View.topOffset >= View.size) break;
+    }
+    View.handle = -1; // the file closes with its owner
+    if (matches > 0) {
+        search.linesFound += matches;
+        ++search.filesFound;
+    }
+    return ResultOk;
+}
+
+// The view buffer for the length of a text search, released however the search ends.
+class ViewForSearch {
+public:
+    ViewForSearch() = default;
+    ViewForSearch(const ViewForSearch&) = delete;
+    ViewForSearch& operator=(const ViewForSearch&) = delete;
+    int Allocate(const FfindSearch& search) {
+        if (AllocateView(View) != 0) return ReportError(ErrNotEnoughMemory);
+        allocated_ = true;
+        View.hex = false;
+        View.highBit = false;
+        View.lineLimit = ViewMaxLineWidth;
+        View.topOffset = 0;
+        View.topLine = 0;
+        View.column = 0;
+        // A break waiting while a large file is read ends the search at once.
+        View.beforeRead = [] {
+            PollBreak();
+            return false;
+        };
+        CopyBounded(View.ffindText, sizeof View.ffindText, search.text);
+        return ResultOk;
+    }
+    ~ViewForSearch() {
+        if (!allocated_) return;
+        View.beforeRead = nullptr;
+        View.handle = -1;
+        ReleaseView(View);
+    }
+
+private:
+    bool allocated_ = false;
+};
 
 // The entries of one directory: their names, or their matches.
 int SearchEntries(FfindSearch& search, const DirListing& listing) {
@@ -212,6 +312,8 @@ int FfindCommand(char* args) {
     if (search.flags & FfindText) search.kinds &= ~static_cast<uint32_t>(AttrDirectory);
     DirOpts.kinds = search.kinds;
 
+    ViewForSearch view;
+    if ((search.flags & FfindText) && view.Allocate(search) != 0) return ResultError;
     const std::string drives = ExpandDriveList(search.drives);
     int result = ResultOk;
     bool stopped = false;
