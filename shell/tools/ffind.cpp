@@ -17,7 +17,6 @@
 #include "shell/files/paths.h"
 #include "shell/files/selection.h"
 #include "shell/files/switches.h"
-#include "shell/files/wildcard.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -110,7 +109,8 @@ int ReadSwitchWord(const char* p, FfindSearch& search) {
 
 bool HasDriveOrRoot(const char* spec) { return IsPathSeparator(spec[0]) || (spec[0] != '\0' && spec[1] == ':'); }
 
-// Step 2 and 3 of a specification: full, cased, completed with "*.*" or ".*".
+// A specification made full and cased; a directory gets "*.*", a name without an
+// extension ".*".
 int PrepareSpecification(const char* word, FfindSearch& search) {
     PathBuffer spec{};
     CopyBounded(spec.data(), spec.size(), word);
