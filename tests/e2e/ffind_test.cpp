@@ -51,6 +51,8 @@ TEST(FfindNames, AcrossSubdirectoriesWithCounts) {
         {"/b *.txt *.c", dir + "\\top.txt\r\nrc=0\r\n"},
         {"/s/b *.txt a\\*.c", all + dir + "\\a\\other.c\r\nrc=0\r\n"},
         {"/b /o-n a\\*.*", dir + "\\a\\other.c\r\n" + dir + "\\a\\mid.txt\r\nrc=0\r\n"},
+        {"/b a\\*.c;*.txt", dir + "\\a\\mid.txt\r\n" + dir + "\\a\\other.c\r\nrc=0\r\n"},
+        {"/s/b /[s2,2] *", dir + "\\a\\mid.txt\r\nrc=0\r\n"},
         // Nothing found: no message, a zero count, result 2.
         {"/s *.none", "\r\n     0 files\r\nrc=2\r\n"},
         {"/b nothing.here", "rc=2\r\n"},
