@@ -25,6 +25,7 @@
 #include "shell/system/paths.h"
 #include "shell/system/switches.h"
 #include "shell/tools/ffind.h"
+#include "shell/tools/list.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -71,6 +72,7 @@ CommandEntry Table[] = {
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
     {"KEYS", CmdKeys, X | R | Q | T},
+    {"LIST", CmdList, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},

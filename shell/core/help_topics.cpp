@@ -109,6 +109,7 @@ const HelpTopic Topics[] = {
     {"INKEY", "INKEY [/C /D /K\"mask\" /P /Wn /X] [text] %%var", "Shows the text, reads one key and stores it in the variable."},
     {"INPUT", "INPUT [/C /D /E /Ln /N /P /Wn /X] [text] %%var", "Shows the text, reads a line and stores it in the variable."},
     {"KEYS", "KEYS [ON | OFF | LIST]", "Turns recording of the command history on or off, or lists it numbered."},
+    {"LIST", "LIST [/A:-rhsda /HSWX] [d:][path]name...", "Shows files (or piped input with /S) full-screen, with search, hexadecimal display, wrapping and printing."},
     {"LOADBTM", "LOADBTM [ON | OFF]", "Holds the running batch file in memory, or reads it from disk again."},
     {"LOG", "LOG [/H] [ON | OFF | /W file | text]", "Shows or switches the command log (/H: the history log), names its file, or writes text to it."},
     {"MD", "MD [/S] [d:]path...", "Creates directories (/S: with their missing parents)."},

@@ -144,10 +144,12 @@ int NextTab(int width, int limit) { return std::min((width / 8 + 1) * 8, limit);
 LineScan ScanTextLine(ViewBuffer& v, char* out, bool expandTabs) {
     LineScan s{0, 0, false};
     int o = 0;
+    // The limit keeps a line inside FormatLine's buffer whatever the caller set.
+    const int limit = std::clamp(v.lineLimit, 1, ViewMaxLineWidth);
     for (;;) {
         const int c = NextChar(v);
         if (c < 0) break;
-        if (s.width >= v.lineLimit && c != '\n' && c != '\r') {
+        if (s.width >= limit && c != '\n' && c != '\r') {
             --v.pos; // NextChar just returned it, so the position is above the block start
             s.terminated = true;
             break;
@@ -167,7 +169,7 @@ LineScan ScanTextLine(ViewBuffer& v, char* out, bool expandTabs) {
             break;
         }
         if (c == '\t') {
-            const int next = NextTab(s.width, v.lineLimit);
+            const int next = NextTab(s.width, limit);
             if (out != nullptr) {
                 if (expandTabs)
                     while (o < next) out[o++] = ' ';
@@ -558,6 +560,7 @@ int64_t CountLines(ViewBuffer& v, int64_t from, int64_t to) {
     if (to < from) return -CountLines(v, to, from);
     if (v.hex) return (to - from) / 16;
     SeekView(v, from);
+    const int limit = std::clamp(v.lineLimit, 1, ViewMaxLineWidth);
     int64_t count = 0;
     int width = 0;
     while (ViewOffset(v) < to) {
@@ -572,11 +575,11 @@ int64_t CountLines(ViewBuffer& v, int64_t from, int64_t to) {
             ++count;
             width = 0;
         } else {
-            if (width >= v.lineLimit) {
+            if (width >= limit) {
                 ++count;
                 width = 0;
             }
-            width = c == '\t' ? NextTab(width, v.lineLimit) : width + 1;
+            width = c == '\t' ? NextTab(width, limit) : width + 1;
         }
     }
     return count;
