@@ -11,14 +11,12 @@
 #include "shell/core/shell_state.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
+#include "shell/vars/list_names.h"
 
 ListsState Lists;
 
 namespace {
 
-constexpr const char* AliasMappingName = "SharememKivAlias";
-constexpr const char* HistoryMappingName = "SharememKivHistory";
-constexpr const char* DirHistoryMappingName = "SharememKivDirHistory";
 constexpr const char* ListLockName = "NTAliasSemaphore";
 constexpr DWORD ListLockWaitMs = 5000;
 constexpr uint32_t DefaultHistorySize = 1024;

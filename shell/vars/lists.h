@@ -1,7 +1,7 @@
 // The shell's lists and where they live: the process environment (EnvList), the master
 // environment copied at start-up (a private growable block), and the alias list, command
 // history and directory history, each either a named mapping shared by every running shell
-// ("SharememKivAlias", "SharememKivHistory", "SharememKivDirHistory") or a private block.
+// (names in list_names.h, shared with the list keeper) or a private block.
 // Also the cross-process list lock ("NTAliasSemaphore") and the list operations that know
 // which list is which: SetVar, SetEnvVar, GetEnvVar, GetAlias.
 #pragma once
