@@ -135,6 +135,7 @@ TEST(FfindText, LinesNumbersCaseAndEveryMatch) {
         {"/s /c /t\"MAIN\" *.c", more + "// MAIN\r\n\r\n  1 line in     1 file\r\nrc=0\r\n"},
         {"/s/k/m/v /tmain *.c", "int main() {\r\nvoid Main2() { main(); }\r\n// MAIN\r\nmain\r\nrc=0\r\n"},
         {"/s/b /tmain *", dir + "\\prog.c\r\n" + dir + "\\sub\\more.c\r\nrc=0\r\n"},
+        {"/s/k/m /t\"void main2\" *.c", "void Main2() { main(); }\r\nrc=0\r\n"},
         {"/s /t\"m*(\" *.c", prog + "int main() {\r\n\r\n  1 line in     1 file\r\nrc=0\r\n"},
         // Nothing found: no message, zero counts, result 2.
         {"/s /t\"absent\" *", "\r\n  0 lines in     0 files\r\nrc=2\r\n"},
@@ -158,7 +159,8 @@ TEST(FfindText, HexBytesAndOffsets) {
     } cases[] = {
         {"/x\"41 42\" *.dat", head + "Offset: 0\r\n\r\n  1 line in     1 file\r\n"},
         {"/v /x\"41 42\" *.dat", head + "Offset: 0\r\nOffset: 7\r\n\r\n  2 lines in     1 file\r\n"},
-        {"/v /x41,42 *.dat", head + "Offset: 0\r\nOffset: 7\r\n\r\n  2 lines in     1 file\r\n"},
+        // Bytes compare exactly, whatever /C says.
+        {"/v /x\"61 62\" *.dat", head + "Offset: 4\r\n\r\n  1 line in     1 file\r\n"},
         // A text shown by offsets: without /C "ab" is found in either case.
         {"/v /xt\"ab\" *.dat", head + "Offset: 0\r\nOffset: 4\r\nOffset: 7\r\n\r\n  3 lines in     1 file\r\n"},
         {"/v /c /xt\"ab\" *.dat", head + "Offset: 4\r\n\r\n  1 line in     1 file\r\n"},
