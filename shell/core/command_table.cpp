@@ -30,6 +30,8 @@
 #include "shell/system/reboot.h"
 #include "shell/system/switches.h"
 #include "shell/system/windows.h"
+#include "shell/tools/ffind.h"
+#include "shell/tools/list.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -68,6 +70,7 @@ CommandEntry Table[] = {
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
     {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"FFIND", CmdFfind, X | R | Q},
     {"FOR", CmdFor, G | C},
     {"FREE", CmdFree, X | R | Q | T},
     {"GOSUB", CmdGosub, X | R | Q | T | B},
@@ -80,6 +83,7 @@ CommandEntry Table[] = {
     {"INPUT", CmdInkey, X | R | Q},
     {"KEYBD", CmdKeybd, X | R | Q | T},
     {"KEYS", CmdKeys, X | R | Q | T},
+    {"LIST", CmdList, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},

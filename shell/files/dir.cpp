@@ -364,8 +364,6 @@ void ResetDirOptions() {
     DirOpts.hour24 = Use24HourTimes();
 }
 
-namespace {
-
 // ---- Reading ------------------------------------------------------------------------------
 
 int ReadDirListing(uint32_t kinds, const char* specIn, DirListing& listing, bool loadDescriptions,
@@ -456,6 +454,27 @@ int ReadDirListing(uint32_t kinds, const char* specIn, DirListing& listing, bool
     if (DirOpts.sortLetters[0] != 'u') SortDirListing(listing.entries, DirOpts.sortLetters, longLayout);
     return 0;
 }
+
+void ReadDirSubdirectories(const char* spec, uint32_t kinds, DirListing& subdirs) {
+    PathBuffer dirs{};
+    const size_t at = std::min(NamePosition(spec), MaxPathText);
+    std::memcpy(dirs.data(), spec, at);
+    dirs[at] = '\0';
+    AppendPathComponent(dirs, "*.*");
+    // Every subdirectory, whatever the attribute selection, the ranges or the description
+    // filter: only the hidden and system kinds carry over.
+    const uint32_t saveFlags = DirOpts.flags;
+    char saveFilter[sizeof DirOpts.descFilter];
+    std::memcpy(saveFilter, DirOpts.descFilter, sizeof saveFilter);
+    DirOpts.descFilter[0] = '\0';
+    DirOpts.flags |= DirHideDots;
+    ReadDirListing((kinds & (AttrHidden | AttrSystem)) | AttrDirectory | FindDirsOnly, dirs.data(), subdirs, false, true,
+                   nullptr);
+    DirOpts.flags = saveFlags;
+    std::memcpy(DirOpts.descFilter, saveFilter, sizeof saveFilter);
+}
+
+namespace {
 
 // ---- Colours ------------------------------------------------------------------------------
 
@@ -737,22 +756,8 @@ void ListDirectory(char* spec, DirRun& run, bool subdirectory) {
     // Every subdirectory, whatever the selection.
     const size_t at = NamePosition(spec);
     const std::string pattern = spec + at;
-    PathBuffer dirs{};
-    std::memcpy(dirs.data(), spec, at);
-    dirs[at] = '\0';
-    AppendPathComponent(dirs, "*.*");
     DirListing subdirs;
-    {
-        const uint32_t saveFlags = DirOpts.flags;
-        char saveFilter[sizeof DirOpts.descFilter];
-        std::memcpy(saveFilter, DirOpts.descFilter, sizeof saveFilter);
-        DirOpts.descFilter[0] = '\0';
-        DirOpts.flags |= DirHideDots;
-        ReadDirListing((DirOpts.kinds & (AttrHidden | AttrSystem)) | AttrDirectory | FindDirsOnly, dirs.data(), subdirs,
-                       false, true, nullptr);
-        DirOpts.flags = saveFlags;
-        std::memcpy(DirOpts.descFilter, saveFilter, sizeof saveFilter);
-    }
+    ReadDirSubdirectories(spec, DirOpts.kinds, subdirs);
     bool visited = false;
     const std::string saved = spec;
     for (const auto& d : subdirs.entries) {

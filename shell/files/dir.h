@@ -91,6 +91,20 @@ void ResetDirOptions();
 /// into `letters` (15 bytes). Returns the position after them.
 const char* ParseSortOrder(const char* text, char* letters);
 
+/// Read the entries of `spec` that FindFile returns for `kinds` (its search flags) into
+/// `listing`, shaped by DirOpts: "." and ".." skipped with /B or /H, names cased by /E and
+/// /L, long names in the pool when `longLayout` (else the found name in the short-name
+/// field), time stamps, descriptions when `loadDescriptions` (and the description filter),
+/// then sorted unless the sort letters begin with "u". Nothing found reports error 2 with
+/// the specification unless DirOpts has /S. Returns 0.
+int ReadDirListing(uint32_t kinds, const char* spec, DirListing& listing, bool loadDescriptions, bool longLayout,
+                   const FileRanges* ranges);
+
+/// Read every subdirectory of the directory part of `spec` (its long names; "." and ".."
+/// left out; hidden and system ones only when `kinds` allows them; no attribute selection,
+/// ranges or descriptions), sorted like a listing. For "/S" walks.
+void ReadDirSubdirectories(const char* spec, uint32_t kinds, DirListing& subdirs);
+
 /// Compare names without regard to case; unless `plain`, digit runs at the same position
 /// compare by value. The difference of the first differing upper-cased characters.
 int CompareNames(const char* a, const char* b, bool plain);
