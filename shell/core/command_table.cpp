@@ -23,6 +23,7 @@
 #include "shell/system/log.h"
 #include "shell/system/paths.h"
 #include "shell/system/switches.h"
+#include "shell/tools/select.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -79,6 +80,7 @@ CommandEntry Table[] = {
     {"REM", CmdRem, X | R | Q | P},
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
+    {"SELECT", CmdSelect, G},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},

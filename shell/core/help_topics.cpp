@@ -118,6 +118,7 @@ const HelpTopic Topics[] = {
     {"REM", "REM [text]", "A comment: does nothing (REM >file creates an empty file)."},
     {"RETURN", "RETURN", "Ends a subroutine started by GOSUB."},
     {"RMDIR", "RMDIR [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
+    {"SELECT", "SELECT [/A:-rhsda /DEHILZ /O:-deginrsu] [command] (files...) | [files...] [text]", "Shows the files in a full-screen list to mark, then runs the command once per marked file (...) or once with all of them [...]."},
     {"SET", "SET [/M /P /R file...] [name[=value]]", "Sets, shows or lists environment variables, or reads definitions from files."},
     {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]", "Shows or changes the special characters, expansion, editing and other run-time settings."},
     {"SETLOCAL", "SETLOCAL", "Saves the environment, aliases and current directory until ENDLOCAL."},
