@@ -220,6 +220,11 @@ PickerResult PickerKey(SelectPicker& p, KeyCode key) {
     return result;
 }
 
+void PickerPage(const SelectPicker& p, long& page, long& pages) {
+    page = p.current / p.pageRows + 1;
+    pages = std::max(1L, (static_cast<long>(p.entries.size()) + p.pageRows - 1) / p.pageRows);
+}
+
 const char* SelectEntryName(const DirListEntry& entry, bool longNames) {
     return longNames ? entry.longName : entry.shortName;
 }
@@ -355,10 +360,9 @@ int EntryColour(const SelectScreen& s, const DirListEntry& e) {
 }
 
 void DrawStatus(const SelectScreen& s, const SelectPicker& p, const SelectParts& parts) {
-    const long count = static_cast<long>(p.entries.size());
-    Console::WriteTextAt(0, 0, s.status,
-                         SelectStatusRow(s.width, p.length, p.current / p.pageRows + 1,
-                                         (count + p.pageRows - 1) / p.pageRows));
+    long page = 1, pages = 1;
+    PickerPage(p, page, pages);
+    Console::WriteTextAt(0, 0, s.status, SelectStatusRow(s.width, p.length, page, pages));
     Console::WriteTextAt(1, 0, s.normal, SelectCommandRow(s.width, parts, p.marked, p.markedKilobytes));
 }
 

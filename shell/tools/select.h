@@ -62,6 +62,9 @@ void OpenPicker(SelectPicker& picker, std::span<DirListEntry> entries, long page
 /// keys, Home, End, PgUp, PgDn, Left, Right).
 PickerResult PickerKey(SelectPicker& picker, KeyCode key);
 
+/// The page of the current entry and the number of pages, both 1-based.
+void PickerPage(const SelectPicker& picker, long& page, long& pages);
+
 /// The entry's name as it goes into the command.
 const char* SelectEntryName(const DirListEntry& entry, bool longNames);
 
