@@ -109,4 +109,10 @@ TEST_F(SelectCommand, UsageErrors) {
     }
 }
 
+TEST_F(SelectCommand, HelpTopic) {
+    const RunResult r = Run("select /?", "");
+    EXPECT_TRUE(Has(r.out, "SELECT [/A:-rhsda /DEHILZ /O:-deginrsu]")) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SELECT at the console: the list of a directory with its status rows, moving and marking
 # two files, Enter runs the command once per marked file in marking order; the "[" form runs
-# once with every marked name (a name with a blank in quotes); Esc runs nothing.
+# once with every marked name (a name with a blank in quotes); PgDn moves a page and Enter
+# alone runs the highlighted file; Esc and Ctrl+C run nothing.
 # Wine's console in a terminal: tmux shows nothing for the mark character 16, so marks are
 # checked through the "Marked:" count of the status row and the commands that ran; Home and
 # End go in their xterm forms (ESC [H, ESC [F; see keys.sh).
@@ -12,6 +13,8 @@ dir=$(mktemp -d "$WINEPREFIX/drive_c/selrun.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 for n in alpha beta delta gamma; do echo "$n" > "$dir/$n.txt"; done
 echo x > "$dir/my file.txt"
+mkdir "$dir/many"
+for i in $(seq 10 39); do : > "$dir/many/f$i"; done
 cd "$dir" || exit 1
 screen_start 90 20 wine64 "$bin/kiv.exe"
 trap 'tm kill-server 2>/dev/null; rm -rf "$dir"' EXIT
@@ -61,6 +64,27 @@ screen_wait '^\[.*\]$' 10 || exit 1
 send 'echo after' Enter
 screen_wait '^after$' 10 || exit 1
 screen_text | grep -q '^esc ' && fail "Esc ran the command"
+
+# 32 entries ("." and ".." first) in 18 rows: two pages; PgDn lands on the 19th, f26.
+send 'select echo pg (many)' Enter
+screen_wait 'Page  1 of  2' || exit 1
+send NPage
+screen_wait 'Page  2 of  2' || exit 1
+send Enter
+screen_wait '^\[.*\]$' 10 || exit 1
+[ "$(screen_count '^pg ')" -eq 1 ] || fail "expected one run"
+screen_text | grep -Eiq '^pg C:\\selrun\.[a-z0-9]+\\many\\f26$' || fail "PgDn did not land on f26"
+
+# Ctrl+C ends SELECT with nothing run.
+send 'select echo brk (*.txt)' Enter
+screen_wait 'ENTER to run' || exit 1
+send Space
+screen_wait 'Marked: +1 files' || exit 1
+send C-c
+screen_wait '^\[.*\]$' 10 || exit 1
+send 'echo rc %_?' Enter
+screen_wait '^rc 3$' 10 || fail "a break did not give result 3"
+screen_text | grep -q '^brk ' && fail "Ctrl+C ran the command"
 
 send 'exit' Enter
 session_gone 10 || { echo "shell did not end"; exit 1; }
