@@ -12,6 +12,7 @@
 #include "shell/batch/shift.h"
 #include "shell/batch/text.h"
 #include "shell/config/setdos.h"
+#include "shell/console/drawing.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
 #include "shell/files/dir.h"
@@ -24,6 +25,7 @@
 #include "shell/system/paths.h"
 #include "shell/system/switches.h"
 #include "shell/tools/select.h"
+#include "shell/tools/list.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -43,11 +45,16 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
+    {"CLS", CmdCls, X | R | Q},
+    {"COLOR", CmdColor, X | R | Q},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"DO", CmdDo, Q | G | B},
+    {"DRAWBOX", CmdDrawbox, X | R | Q},
+    {"DRAWHLINE", CmdDrawline, X | R | Q},
+    {"DRAWVLINE", CmdDrawline, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
@@ -64,6 +71,7 @@ CommandEntry Table[] = {
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
     {"KEYS", CmdKeys, X | R | Q | T},
+    {"LIST", CmdList, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},
@@ -81,6 +89,8 @@ CommandEntry Table[] = {
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SELECT", CmdSelect, G},
+    {"SCREEN", CmdScreen, X | R | Q},
+    {"SCRPUT", CmdScrput, X | R},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},
@@ -95,6 +105,7 @@ CommandEntry Table[] = {
     {"VER", CmdVer, X | R | Q},
     {"VERIFY", CmdVerify, X | R | Q | T},
     {"VOL", CmdVol, X | R | Q | T | E},
+    {"VSCRPUT", CmdScrput, X | R},
     {"Y", CmdY, X | R | Q | C},
 };
 

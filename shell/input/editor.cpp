@@ -20,6 +20,7 @@
 #include "shell/input/keymap.h"
 #include "shell/input/keynames.h"
 #include "shell/input/linereader.h"
+#include "shell/input/popup_select.h"
 #include "shell/input/readkey.h"
 #include "shell/vars/escapes.h"
 #include "shell/vars/lists.h"
@@ -439,24 +440,23 @@ KeyCode CompleteFileName(Editor& ed, KeyCode k) {
 constexpr int NoWindow = -2;
 int ChooseEntry(const char* block, std::string_view prefix, const char* title, PopupClose* how) {
     if (block == nullptr || *block == '\0' || EditorPopups.choose == nullptr) return NoWindow;
-    std::string entries;
-    std::vector<int> offsets;
+    // The entries point into the list itself, so that the window can delete one there.
+    std::vector<const char*> entries;
     int initial = -1;
     const int mark = Recall.HistoryPosition >= 0 ? HistoryEntryStart(block, Recall.HistoryPosition) : -1;
     for (int p = 0; block[p] != '\0'; p += static_cast<int>(std::strlen(block + p)) + 1) {
         bool match = true;
         for (size_t i = 0; match && i < prefix.size(); ++i) match = UpperChar(block[p + static_cast<int>(i)]) == UpperChar(prefix[i]);
         if (!match) continue;
-        if (mark >= 0 && p >= mark && initial < 0) initial = static_cast<int>(offsets.size()) + (p == mark ? 1 : 0);
-        offsets.push_back(p);
-        entries += block + p;
-        entries += '\0';
+        if (mark >= 0 && p >= mark && initial < 0) initial = static_cast<int>(entries.size()) + (p == mark ? 1 : 0);
+        entries.push_back(block + p);
     }
-    if (offsets.empty()) return NoWindow;
-    if (initial < 0 || initial >= static_cast<int>(offsets.size())) initial = static_cast<int>(offsets.size()) - 1;
-    const int chosen = EditorPopups.choose(entries.data(), static_cast<int>(offsets.size()), initial, title, how);
-    if (chosen < 0 || chosen >= static_cast<int>(offsets.size())) return -1;
-    return offsets[static_cast<size_t>(chosen)];
+    if (entries.empty()) return NoWindow;
+    if (initial < 0 || initial >= static_cast<int>(entries.size())) initial = static_cast<int>(entries.size()) - 1;
+    int count = static_cast<int>(entries.size());
+    const int chosen = EditorPopups.choose(entries.data(), &count, initial, title, how);
+    if (chosen < 0 || chosen >= count) return -1;
+    return static_cast<int>(entries[static_cast<size_t>(chosen)] - block);
 }
 
 // ---- Ending -------------------------------------------------------------------------
@@ -658,9 +658,10 @@ int EditLine(char* buffer, int max, uint32_t flags) {
             PopupClose how = PopupCancelled;
             int chosen = -1;
             if (EditorPopups.choose != nullptr && StartCompletion(ed, c, KeyF7)) {
-                std::string entries;
-                for (const std::string& m : c.matches) entries += m + '\0';
-                chosen = EditorPopups.choose(entries.data(), static_cast<int>(c.matches.size()), 0, " Filenames ", &how);
+                std::vector<const char*> entries;
+                for (const std::string& m : c.matches) entries.push_back(m.c_str());
+                int count = static_cast<int>(entries.size());
+                chosen = EditorPopups.choose(entries.data(), &count, 0, " Filenames ", &how);
             }
             if (chosen < 0 || !ShowMatch(ed, c, chosen)) Console::ErrorBeep();
             continue;
@@ -709,6 +710,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
 
 void InstallEditor() {
     LineReader.editLine = EditLine;
+    InstallPopupPicker();
     ExecHooks.addHistory = AddHistory;
     SelectionHooks.addDirHistory = [](const char* dir) { AddDirHistory(dir); };
 }

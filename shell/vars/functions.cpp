@@ -83,6 +83,7 @@ const FunctionEntry Table[] = {
     {"REMOVABLE", FnRemovable},
     {"REPEAT", FnRepeat},
     {"SEARCH", FnSearch},
+    {"SELECT", FnSelect},
     {"SUBSTR", FnSubstr},
     {"TIME", FnTime},
     {"TIMER", FnTimer},
