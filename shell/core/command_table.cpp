@@ -24,8 +24,8 @@
 #include "shell/system/log.h"
 #include "shell/system/paths.h"
 #include "shell/system/switches.h"
-#include "shell/tools/select.h"
 #include "shell/tools/list.h"
+#include "shell/tools/select.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -88,9 +88,9 @@ CommandEntry Table[] = {
     {"REM", CmdRem, X | R | Q | P},
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
-    {"SELECT", CmdSelect, G},
     {"SCREEN", CmdScreen, X | R | Q},
     {"SCRPUT", CmdScrput, X | R},
+    {"SELECT", CmdSelect, G},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},
