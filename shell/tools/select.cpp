@@ -27,6 +27,7 @@
 #include "shell/text/chars.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
+#include "shell/tools/list.h"
 #include "shell/vars/expand.h"
 
 namespace {
@@ -341,16 +342,9 @@ namespace {
 struct SelectScreen {
     int width = 80;
     int lastRow = 24;
-    int blank = 0x07;  // the attribute the screen is cleared with
     int normal = 0x07;
     int status = 0x70;
 };
-
-// Blank the window and put the cursor in its top left corner.
-void ClearWindow(const SelectScreen& s, int attribute) {
-    Console::ScrollRegion(0, 0, s.lastRow, s.width - 1, 0, attribute);
-    Console::SetCursorPos(0, 0);
-}
 
 int EntryColour(const SelectScreen& s, const DirListEntry& e) {
     if (e.colour < 0) return s.normal;
@@ -382,8 +376,33 @@ void DrawPage(const SelectScreen& s, const SelectPicker& p) {
     Console::SetCursorPos(static_cast<int>(p.current - p.first) + 2, 0);
 }
 
-// The keys of one list until Enter or Esc. True when the command is to run.
-bool RunPicker(const SelectScreen& s, SelectPicker& p, const SelectParts& parts) {
+// The name the viewer gets: the full name, quoted when it holds a separator.
+std::string ViewName(std::string_view dirPart, const DirListEntry& e, bool longNames) {
+    const std::string_view name = SelectEntryName(e, longNames);
+    std::string text(dirPart);
+    text += name;
+    if (SelectNeedsQuotes(dirPart, name, PerFileQuoted)) text = "\"" + text + "\"";
+    return text;
+}
+
+bool Cancelled() { return (Batch.abort & 0xFF) != 0 || BreakPending(); }
+
+struct SelectRun {
+    SelectParts parts;
+    SelectScreen screen;
+    DirOptions options;          // as the switches left them
+    FileSelectionState selection{};
+    int result = 0;
+    bool stop = false;           // a break, or a line that ended elsewhere
+    bool broken = false;         // a break ends SELECT with 3
+};
+
+enum PickerEnd { PickerRun, PickerNothing, PickerBroken };
+
+// The keys of one list until Enter, Esc or a break in the viewer.
+PickerEnd RunPicker(SelectRun& run, SelectPicker& p, std::string_view dirPart) {
+    const SelectScreen& s = run.screen;
+    const SelectParts& parts = run.parts;
     DrawStatus(s, p, parts);
     DrawPage(s, p);
     for (;;) {
@@ -400,12 +419,20 @@ bool RunPicker(const SelectScreen& s, SelectPicker& p, const SelectParts& parts)
                 ShowHelp("SELECT");
                 ReadKey(KeyNoEcho);
                 r = PickerGoOn;
+            } else if (key == 'L') {
+                const std::string name = ViewName(dirPart, p.entries[static_cast<size_t>(p.current)], p.longNames);
+                const int rc = ListFile(name.c_str());
+                // The viewer reads switches of its own and so resets the selection.
+                Selection = run.selection;
+                DirOpts = run.options;
+                if (rc == ResultBreak || Cancelled()) return PickerBroken;
+                r = PickerGoOn;
             } else {
                 r = PickerBeep;
             }
         }
-        if (r == PickerFinish) return true;
-        if (r == PickerCancel) return false;
+        if (r == PickerFinish) return PickerRun;
+        if (r == PickerCancel) return PickerNothing;
         if (r == PickerBeep) Console::ErrorBeep();
         DrawStatus(s, p, parts);
         DrawPage(s, p);
@@ -440,17 +467,6 @@ int ReadSelectSwitch(const char* p) {
     }
     return 0;
 }
-
-bool Cancelled() { return (Batch.abort & 0xFF) != 0 || BreakPending(); }
-
-struct SelectRun {
-    SelectParts parts;
-    SelectScreen screen;
-    DirOptions options;          // as the switches left them
-    FileSelectionState selection{};
-    int result = 0;
-    bool stop = false;           // a break, or a line that ended elsewhere
-};
 
 // Run the built lines; the commands may change DIR's and the selection's state.
 void RunLines(SelectRun& run, const std::vector<std::string>& lines) {
@@ -496,8 +512,11 @@ void SelectWord(SelectRun& run, const char* word) {
     if (listing.entries.empty()) return; // reported; the next word follows
 
     SelectScreen& s = run.screen;
-    ClearWindow(s, s.blank);
-    if (Config.SelectColors != 0) ClearWindow(s, static_cast<int>(Config.SelectColors & 0xFF));
+    Console::ClearBuffer();
+    if (Config.SelectColors != 0) {
+        Console::ScrollRegion(0, 0, s.lastRow, s.width - 1, 0, static_cast<int>(Config.SelectColors & 0xFF));
+        Console::SetCursorPos(0, 0);
+    }
     const Console::CursorColours here = Console::GetCursorColours();
     s.normal = here.attribute;
     s.status = Config.SelectStatBarColors != 0 ? static_cast<int>(Config.SelectStatBarColors & 0xFF) : here.inverse;
@@ -509,9 +528,13 @@ void SelectWord(SelectRun& run, const char* word) {
     SelectPicker picker;
     OpenPicker(picker, listing.entries, s.lastRow - 1, run.parts, dirPart.size(), longNames);
     Shell.IgnoreBreak = 0;
-    const bool go = RunPicker(s, picker, run.parts);
-    ClearWindow(s, s.blank);
-    if (!go) return;
+    const PickerEnd end = RunPicker(run, picker, dirPart);
+    Console::ClearBuffer();
+    if (end == PickerBroken) {
+        run.stop = run.broken = true;
+        return;
+    }
+    if (end == PickerNothing) return;
     if (picker.length >= LengthLimit) {
         run.result = ReportError(ErrLineTooLong);
         return;
@@ -557,7 +580,6 @@ int SelectCommand(char* argsIn) {
     if (s.width <= 0) s.width = 80;
     s.lastRow = Console::WindowLastRow();
     if (s.lastRow < 2) s.lastRow = 2;
-    s.blank = Console::GetCursorColours().attribute;
 
     const bool finished = RecoveryPoint([&] {
         std::array<char, MaxPath> word{};
@@ -565,8 +587,8 @@ int SelectCommand(char* argsIn) {
             SelectWord(run, word.data());
     });
     CloseSharedSearch();
-    if (!finished || Cancelled()) {
-        ClearWindow(s, s.blank);
+    if (!finished || run.broken || Cancelled()) {
+        Console::ClearBuffer();
         return ResultBreak;
     }
     return run.result;

@@ -75,6 +75,20 @@ screen_wait '^\[.*\]$' 10 || exit 1
 [ "$(screen_count '^pg ')" -eq 1 ] || fail "expected one run"
 screen_text | grep -Eiq '^pg C:\\selrun\.[a-z0-9]+\\many\\f26$' || fail "PgDn did not land on f26"
 
+# L shows the highlighted file in the viewer; Esc there comes back to the list.
+send 'select echo view (*.txt)' Enter
+screen_wait 'ENTER to run' || exit 1
+send Down Space l
+screen_wait '^delta$' || exit 1
+screen_text | grep -q 'ENTER to run' && fail "the list stayed on the screen under the viewer"
+send Escape
+screen_wait 'ENTER to run' || exit 1
+screen_wait 'Marked: +1 files' || exit 1
+sleep 0.5
+send Escape
+screen_wait '^\[.*\]$' 10 || exit 1
+screen_text | grep -q '^view ' && fail "Esc after viewing ran the command"
+
 # Ctrl+C ends SELECT with nothing run.
 send 'select echo brk (*.txt)' Enter
 screen_wait 'ENTER to run' || exit 1
