@@ -62,6 +62,8 @@ TEST_F(SelectCommand, RunsTheMarkedFilesInMarkOrder) {
         {"select /h echo ran (*)", "*\r",
          {"ran %da.txt", "ran %db.txt", "ran %dc.txt", "ran \"%dmy file.log\"", "ran %done.md"}},
         {"select echo all [*.log *.md]x", "\r\r", {"all \"%dmy file.log\" x", "all %done.md x"}},
+        // The list is expanded by SELECT itself; the prefix when the built line runs.
+        {"set sx=*.md& set sy=ran& select echo %sy (%sx)", "\r", {"ran %done.md"}},
     };
     for (const auto& c : cases) {
         const RunResult r = Run(c.command, c.keys);
