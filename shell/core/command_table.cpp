@@ -32,6 +32,7 @@
 #include "shell/system/windows.h"
 #include "shell/tools/ffind.h"
 #include "shell/tools/list.h"
+#include "shell/tools/select.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -105,6 +106,7 @@ CommandEntry Table[] = {
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SCREEN", CmdScreen, X | R | Q},
     {"SCRPUT", CmdScrput, X | R},
+    {"SELECT", CmdSelect, G},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},

@@ -138,6 +138,7 @@ const HelpTopic Topics[] = {
     {"RMDIR", "RMDIR [/S] [d:]path...", "Removes empty directories (/S: whole trees, without asking)."},
     {"SCREEN", "SCREEN row col [text]", "Moves the cursor (+n and -n count from it) and writes the text there."},
     {"SCRPUT", "SCRPUT row col [BRI][BLI] fg ON [BRI] bg text", "Writes coloured text at a position; the cursor stays."},
+    {"SELECT", "SELECT [/A:-rhsda /DEHILZ /O:-deginrsu] [command] (files...) | [files...] [text]", "Shows the files in a full-screen list to mark, then runs the command once per marked file (...) or once with all of them [...]."},
     {"SET", "SET [/M /P /R file...] [name[=value]]", "Sets, shows or lists environment variables, or reads definitions from files."},
     {"SETDOS", "SETDOS [/C? /D\"name\" /D0|1 /E? /Fx.y /I-|+cmd /Mn /Nn /P? /So:i /Un /Vn /X[+|-]n /Yn]", "Shows or changes the special characters, expansion, editing and other run-time settings."},
     {"SETLOCAL", "SETLOCAL", "Saves the environment, aliases and current directory until ENDLOCAL."},

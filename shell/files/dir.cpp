@@ -56,9 +56,7 @@ struct DirRun {
     Totals total;
     DriveInfo drive;
     bool longLayout = false;
-    bool firstColours = true;
-    std::vector<DirColourRule> colours;
-    bool coloursRead = false;
+    DirColourState colours;
 };
 
 bool LongLayout(const DirRun& run) { return run.longLayout; }
@@ -478,25 +476,27 @@ namespace {
 
 // ---- Colours ------------------------------------------------------------------------------
 
-void ApplyDirColours(std::span<DirListEntry> table, DirRun& run) {
+void ApplyDirColours(std::span<DirListEntry> table, DirColourState& state, bool longLayout) {
     if (!DirOpts.colourAllowed || (DirOpts.flags & DirNoColour)) return;
     const char* list = GetEnvVar("colordir");
     if (list == nullptr || *list == '\0') list = ConfigString(Config.ColorDir);
     if (list == nullptr || *list == '\0') return;
-    if (run.firstColours) {
+    if (state.firstCall) {
         // The attribute at the cursor is only meaningful once something was written there.
         const Console::ScreenPos pos = Console::GetCursorPos();
         PutText(" ");
         Console::SetCursorPos(pos.row, pos.column);
-        run.firstColours = false;
+        state.firstCall = false;
     }
     DirOpts.defaultColour = Console::GetCursorColours().attribute;
-    if (!run.coloursRead) {
-        run.colours = ParseDirColours(list, DirOpts.defaultColour);
-        run.coloursRead = true;
+    if (!state.rulesRead) {
+        state.rules = ParseDirColours(list, DirOpts.defaultColour);
+        state.rulesRead = true;
     }
-    for (auto& e : table) e.colour = static_cast<int16_t>(DirEntryColour(run.colours, e, LongLayout(run)));
+    for (auto& e : table) e.colour = static_cast<int16_t>(DirEntryColour(state.rules, e, longLayout));
 }
+
+namespace {
 
 // ---- Printing -----------------------------------------------------------------------------
 
@@ -740,7 +740,7 @@ void ListDirectory(char* spec, DirRun& run, bool subdirectory) {
                 DirNewline();
                 DirNewline();
             }
-            if (!(DirOpts.flags & DirTotalsOnly)) ApplyDirColours(listing.entries, run);
+            if (!(DirOpts.flags & DirTotalsOnly)) ApplyDirColours(listing.entries, run.colours, LongLayout(run));
             PrintListing(listing, spec, run, here);
         }
     }
