@@ -85,6 +85,7 @@ const FunctionEntry Table[] = {
     {"REPEAT", FnRepeat},
     {"REXX", FnRexx},
     {"SEARCH", FnSearch},
+    {"SELECT", FnSelect},
     {"SUBSTR", FnSubstr},
     {"TIME", FnTime},
     {"TIMER", FnTimer},

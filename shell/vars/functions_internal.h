@@ -113,6 +113,7 @@ int FnLines(FunctionCall& call);
 int FnName(FunctionCall& call);
 int FnPath(FunctionCall& call);
 int FnSearch(FunctionCall& call);
+int FnSelect(FunctionCall& call);
 int FnUnique(FunctionCall& call);
 
 // Numbered file handles (functions_handles.cpp).
