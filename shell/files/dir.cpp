@@ -469,8 +469,6 @@ void ReadDirSubdirectories(const char* spec, uint32_t kinds, DirListing& subdirs
     std::memcpy(DirOpts.descFilter, saveFilter, sizeof saveFilter);
 }
 
-namespace {
-
 // ---- Colours ------------------------------------------------------------------------------
 
 void ApplyDirColours(std::span<DirListEntry> table, DirColourState& state, bool longLayout) {

@@ -95,8 +95,10 @@ const char* ParseSortOrder(const char* text, char* letters);
 /// `listing`, shaped by DirOpts: "." and ".." skipped with /B or /H, names cased by /E and
 /// /L, long names in the pool when `longLayout` (else the found name in the short-name
 /// field), time stamps, descriptions when `loadDescriptions` (and the description filter),
-/// then sorted unless the sort letters begin with "u". Nothing found reports error 2 with
-/// the specification unless DirOpts has /S. Returns 0.
+/// then sorted unless the sort letters begin with "u". `spec` is a full path and may end
+/// in an include list; the description filter drops entries that do not match; every mark
+/// is 0. Nothing found reports error 2 with the specification unless DirOpts has /S.
+/// Returns 0.
 int ReadDirListing(uint32_t kinds, const char* spec, DirListing& listing, bool loadDescriptions, bool longLayout,
                    const FileRanges* ranges);
 
@@ -155,15 +157,6 @@ struct DirColourRule {
 std::vector<DirColourRule> ParseDirColours(const char* list, int defaultColour);
 /// The colour of the first rule that matches the entry, or -1.
 int DirEntryColour(const std::vector<DirColourRule>& rules, const DirListEntry& entry, bool longLayout);
-
-/// Read the entries of `spec` (a full path; may end in an include list) into `listing`:
-/// FindFile with `kinds` (SearchFlags), the names in the layout's case, the time stamp
-/// DirOpts chooses; with `loadDescriptions` the descriptions (short-name layout or a
-/// description filter; the filter drops entries that do not match); then sorted by
-/// DirOpts.sortLetters. Every mark is 0. Nothing found reports error 2 with the
-/// specification (not with "/S"). Returns 0.
-int ReadDirListing(uint32_t kinds, const char* spec, DirListing& listing, bool loadDescriptions, bool longLayout,
-                   const FileRanges* ranges);
 
 /// What the colour assignment keeps between the listings of one command.
 struct DirColourState {
