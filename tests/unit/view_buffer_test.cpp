@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/tools/view_buffer.h"
+#include "std_streams.h"
 
 namespace {
 
@@ -335,6 +336,35 @@ TEST(ViewBufferTest, ReadCheckStopsAtTheNextRefill) {
     f.v.beforeRead = nullptr;
     EXPECT_EQ(SearchText(f.v, SearchFromStart), 1);
     EXPECT_EQ(f.v.matchStart, static_cast<int64_t>(ViewBlockSize + 10));
+}
+
+TEST(ViewBufferTest, PipedInputIsOnlyReadForward) {
+    std::string data = PatternedData(2 * ViewBlockSize + ViewHalfSize + 100);
+    const int64_t mark = 2 * ViewBlockSize + 50;
+    data.replace(mark, 4, "QZQZ");
+    StdStreams streams(data);
+    ViewBuffer v;
+    ASSERT_EQ(AllocateView(v), 0);
+    ASSERT_EQ(OpenView(v, nullptr), 0);
+    EXPECT_STREQ(v.name, "STDIN");
+    EXPECT_EQ(v.size, -1); // not known until the input has ended
+    EXPECT_EQ(v.valid, ViewBlockSize);
+    std::strncpy(v.findText, "qzqz", ListFindMax);
+    ASSERT_EQ(SearchText(v, SearchFromStart), 1);
+    EXPECT_EQ(v.matchStart, mark);
+    std::string rest;
+    SeekView(v, mark);
+    for (int c; (c = NextChar(v)) >= 0;) rest.push_back(static_cast<char>(c));
+    EXPECT_EQ(rest == data.substr(mark), true);
+    EXPECT_EQ(v.size, static_cast<int64_t>(data.size()));
+    // What slid out of the block cannot be read again: the earliest byte kept is the start.
+    SeekView(v, 0);
+    EXPECT_GT(v.blockOffset, 0);
+    EXPECT_EQ(ViewOffset(v), v.blockOffset);
+    EXPECT_EQ(PrevChar(v), -1);
+    ResetView(v);
+    EXPECT_EQ(v.topOffset, v.blockOffset);
+    ReleaseView(v);
 }
 
 TEST(ViewBufferTest, OpenViewReportsAMissingFile) {
