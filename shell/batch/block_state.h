@@ -20,6 +20,8 @@ enum NestingCounter : uint32_t {
 
 /// The largest value a counter holds.
 constexpr uint32_t NestingCounterMax = 15;
+/// The IFF counters of Batch.nesting (IFF depth and skipped-IFF depth).
+constexpr uint32_t IffNestingBits = 0xFF;
 
 // Values of Batch.iffSkip.
 constexpr uint8_t IffRunning = 0;      // the lines of the block run

@@ -32,6 +32,7 @@
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
 #include "shell/vars/expand.h"
+#include "shell/vars/lists.h"
 
 FrameStack Frames;
 
@@ -211,6 +212,8 @@ int RunRexxFrame(BatchFrame& f) {
     const long r = start(argument.length != 0 ? 1 : 0, &argument, f.name.c_str(), nullptr, "CMD", RexxCommandCall,
                          RexxIface.exits, &returnCode, nullptr);
     Batch = saved;
+    // The interpreter may have changed the environment itself.
+    RefreshEnvironment();
     return r != 0 ? static_cast<int>(r) : returnCode;
 }
 

@@ -52,7 +52,7 @@ struct ScreenRows {
         const int from = std::max(column, 0);
         const int to = std::min(column + static_cast<int>(out.size()), columns); // exclusive
         if (to <= from) return;
-        std::array<Console::ScreenCell, MaxLineLength + 2> cells{};
+        std::array<Console::ScreenCell, MaxDrawnLine + 2> cells{};
         const int n = to - from;
         Console::ReadCells(std::span<Console::ScreenCell>(cells.data(), static_cast<size_t>(n)), n * 2, row, from);
         for (int i = 0; i < n; ++i) out[static_cast<size_t>(from - column + i)] = static_cast<unsigned char>(cells[static_cast<size_t>(i)].ch);
@@ -103,12 +103,12 @@ void PlanLine(std::span<const unsigned char> along, std::span<const unsigned cha
 void DrawLine(int row, int column, int length, int style, bool vertical, int attribute, bool joinAll) {
     const ScreenRows screen{Console::WindowLastRow(), Console::BufferColumns()};
     if (row < 0 || column < 0 || row > screen.lastRow || column >= screen.columns) return;
-    length = std::min(length, MaxLineLength);
+    length = std::min(length, MaxDrawnLine);
     length = std::min(length, vertical ? screen.lastRow - row + 1 : screen.columns - column);
     if (length <= 0) return;
     const size_t n = static_cast<size_t>(length);
-    std::array<unsigned char, MaxLineLength + 2> along{};
-    std::array<unsigned char, MaxLineLength> sideA{}, sideB{};
+    std::array<unsigned char, MaxDrawnLine + 2> along{};
+    std::array<unsigned char, MaxDrawnLine> sideA{}, sideB{};
     if (!vertical) {
         screen.Read(row, column - 1, std::span(along.data(), n + 2));
         screen.Read(row - 1, column, std::span(sideA.data(), n));
@@ -124,7 +124,7 @@ void DrawLine(int row, int column, int length, int style, bool vertical, int att
             sideB[i] = cells[2];
         }
     }
-    std::array<unsigned char, MaxLineLength> drawn{};
+    std::array<unsigned char, MaxDrawnLine> drawn{};
     PlanLine(std::span(along.data(), n + 2), std::span(sideA.data(), n), std::span(sideB.data(), n), style, vertical,
              joinAll, std::span(drawn.data(), n));
     const std::string_view text(reinterpret_cast<const char*>(drawn.data()), n);

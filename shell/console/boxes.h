@@ -23,7 +23,7 @@ enum LineStyle : int { LineBlocks = 0, LineSingle = 1, LineDouble = 2 };
 /// DrawBox options.
 enum BoxOptions : int { BoxShadow = 1, BoxZoom = 2 };
 
-constexpr int MaxLineLength = 255;
+constexpr int MaxDrawnLine = 255;
 constexpr unsigned char BlockChar = 219;
 
 /// The connection bits of character `c` (0 for a character that is not a box character).

@@ -6,6 +6,7 @@
 
 #include "shell/batch/batch_state.h"
 #include "shell/core/shell_state.h"
+#include "shell/vars/lists.h"
 
 void (*AdoptInheritedFrames)(const uint8_t* frames, const char* strings) = nullptr;
 
@@ -39,5 +40,5 @@ void AdoptHandover() {
             }
         }
     }
-    SetEnvironmentVariableA("KIVSHARE", nullptr);
+    SetProcessVariable("KIVSHARE", nullptr);
 }

@@ -64,6 +64,7 @@ const HelpTopic Topics[] = {
     {"@REMOTE", "%@REMOTE[d:]", "1 when the drive is a network drive."},
     {"@REMOVABLE", "%@REMOVABLE[d:]", "1 when the drive is removable."},
     {"@REPEAT", "%@REPEAT[c,n]", "The character repeated n times."},
+    {"@REXX", "%@REXX[program | =expression]", "Runs the text as a REXX program and gives its result."},
     {"@SEARCH", "%@SEARCH[name]", "The full name of the program or batch file the name runs, empty if none."},
     {"@SELECT", "%@SELECT[file,top,left,bottom,right[,title]]", "Shows the lines of a file (CON: standard input) in a popup list and gives the line chosen, empty after Esc."},
     {"@SUBSTR", "%@SUBSTR[string,start[,length]]", "A part of the string."},

@@ -21,9 +21,15 @@ struct RexxExitEntry {
 };
 
 constexpr long RexxIoExitCode = 5; // the function code of the I/O exit in the exit list
+constexpr long RexxSubroutineCall = 1; // RexxStart's call type for a program run as a subroutine
+constexpr size_t RexxResultBufferSize = 256; // the result buffer a caller lends RexxStart
 
 /// RexxStart(argument count, arguments, program name, in-memory program, environment name,
 /// call type, exit list, return code, result string); nonzero means failure.
+/// An in-memory program is two strings: the source, then an empty image. The caller lends
+/// a result string with a buffer of its own; the library fills it when the result fits,
+/// otherwise points it at text it allocated with GlobalAlloc (the caller frees that with
+/// GlobalFree); a null text means the program gave no result.
 using RexxStartFunction = long(__stdcall*)(long, RexxString*, const char*, RexxString*, const char*, long,
                                            RexxExitEntry*, short*, RexxString*);
 /// RexxSetHalt(process id, thread id).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/batch/batch_state.h"
+#include "shell/batch/block_state.h"
 #include "shell/batch/frames.h"
 #include "shell/config/config.h"
 #include "shell/config/ini.h"
@@ -143,7 +144,7 @@ void ReenterCurrentDirectory() {
     SetCurrentDirectoryA(dir);
     if (dir[1] == ':') {
         char name[4] = {'=', Upper(dir[0]), ':', '\0'};
-        SetEnvironmentVariableA(name, dir);
+        SetProcessVariable(name, dir);
     }
 }
 
@@ -365,13 +366,21 @@ int SplitArguments(char* tail, std::span<char*> argv) {
 }
 
 void MainLoop() {
+    bool unwound = true;
     for (;;) {
         Batch.abort = 0;
-        Batch.iffSkip = 0;
-        Batch.nesting = 0;
+        // An IFF block typed over several lines stays open from one line to the next, or
+        // its ELSE branch would run as well; an unwinding (a break, a fatal error) closes it.
+        // DO and the skip counters it suspends belong to batch files only.
+        if (unwound) {
+            Batch.iffSkip = 0;
+            Batch.nesting = 0;
+        } else {
+            Batch.nesting &= IffNestingBits;
+        }
         Config.SingleStep = 0;
         bool inputEnded = false;
-        RecoveryPoint([&] {
+        unwound = !RecoveryPoint([&] {
             Shell.IgnoreBreak = 0;
             ShowPrompt();
             Shell.IgnoreBreak = 0;

@@ -18,6 +18,7 @@
 #include "shell/files/switches.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
+#include "shell/vars/lists.h"
 
 DirectoryState Directories{};
 
@@ -262,7 +263,7 @@ int SetDirectory(const char* path) {
             if (now[0] >= 'a' && now[0] <= 'z') now[0] = static_cast<char>(now[0] - 32);
             std::array<char, 4> var{};
             FormatToBuffer(var, "=%c:", now[0]);
-            SetEnvironmentVariableA(var.data(), now.data());
+            SetProcessVariable(var.data(), now.data());
         }
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "shell/files/wildcard.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
+#include "shell/vars/lists.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ int DriveCurrentDirectory(std::string_view pathOrDrive, bool quiet, std::span<ch
         }
         std::array<char, 4> root{};
         FormatToBuffer(root, "%c:\\", letter);
-        SetEnvironmentVariableA(var.data(), root.data());
+        SetProcessVariable(var.data(), root.data());
         CopyBounded(out, root.data());
         return 0;
     }
@@ -404,4 +405,15 @@ int IsDirectorySpec(const char* spec) {
         if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return 1;
     }
     return 0;
+}
+
+const char* UnquotedFullPath(const char* name, std::span<char> path, std::span<char> full) {
+    if (path.empty() || full.empty()) return "";
+    size_t n = 0;
+    for (const char* s = name; *s != '\0' && n + 1 < path.size(); ++s) {
+        if (*s != '"') path[n++] = *s;
+    }
+    path[n] = '\0';
+    const DWORD got = GetFullPathNameA(path.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return (got > 0 && got < full.size()) ? full.data() : path.data();
 }

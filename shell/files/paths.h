@@ -24,6 +24,9 @@ std::string_view ExtensionPart(std::string_view path);
 /// Adds nothing when the path holds 258 characters or more; never writes past 259
 /// characters or the buffer. Returns false when the component did not fit whole.
 bool AppendPathComponent(std::span<char> path, std::string_view component);
+/// Copy `name` into `path` without its double quotes (cut to fit), and the system's full
+/// form of it into `full`. Returns `full`, or `path` when no full form could be made.
+const char* UnquotedFullPath(const char* name, std::span<char> path, std::span<char> full);
 /// The directory part of `spec` followed by `name`, cut to 259 characters.
 void JoinPathAndName(std::span<char> out, std::string_view name, std::string_view spec);
 

@@ -67,6 +67,17 @@ struct Item {
     uint16_t time = 0;
 };
 
+// A second item that is an offset: forward it ends the range that many units after the
+// start; backward it moves the start back and the old start becomes the end.
+void ApplyEndOffset(int64_t offset, int64_t& start, int64_t& end) {
+    if (offset < 0) {
+        end = start;
+        start += offset;
+    } else {
+        end = start + offset;
+    }
+}
+
 // An offset item: a sign and digits, or digits alone (counting as "+").
 bool ReadOffset(std::string_view s, Item& item) {
     if (s.empty()) return false;
@@ -241,12 +252,7 @@ int ParseDateRange(std::string_view s, FileRanges& r, const RangeClock& clock) {
         start = first.value;
     }
     if (second.kind == Item::Offset) {
-        if (second.offset < 0) {
-            end = start;
-            start += second.offset;
-        } else {
-            end = start + second.offset;
-        }
+        ApplyEndOffset(second.offset, start, end);
     } else if (second.kind == Item::Value) {
         end = second.value;
         if (end < start) std::swap(start, end);
@@ -285,12 +291,7 @@ int ParseTimeRange(std::string_view s, FileRanges& r, const RangeClock& clock) {
         start = first.value;
     }
     if (second.kind == Item::Offset) {
-        if (second.offset < 0) {
-            end = start;
-            start += second.offset;
-        } else {
-            end = start + second.offset;
-        }
+        ApplyEndOffset(second.offset, start, end);
     } else if (second.kind == Item::Value) {
         end = second.value; // no exchange: a later start wraps past midnight
     }

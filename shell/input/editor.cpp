@@ -438,7 +438,23 @@ KeyCode CompleteFileName(Editor& ed, KeyCode k) {
 // the popup hook choose one. Returns the chosen entry's offset, -1 when nothing was chosen,
 // NoWindow when there is no entry or no window to show them in.
 constexpr int NoWindow = -2;
-int ChooseEntry(const char* block, std::string_view prefix, const char* title, PopupClose* how) {
+
+// The popup hook, for the editor: when the window's own output (its help) moved the cursor,
+// the line starts afresh where the cursor is now, as after the editor's own help.
+int Choose(Editor& ed, const char** entries, int* count, int initial, const char* title, PopupClose* how) {
+    const Console::ScreenPos before = Console::GetCursorPos();
+    const int chosen = EditorPopups.choose(entries, count, initial, title, how);
+    const Console::ScreenPos after = Console::GetCursorPos();
+    if (after.row != before.row || after.column != before.column) {
+        ed.originRow = after.row;
+        ed.originColumn = after.column;
+        ed.drawnEnd = 0;
+        Redraw(ed, 0);
+    }
+    return chosen;
+}
+
+int ChooseEntry(Editor& ed, const char* block, std::string_view prefix, const char* title, PopupClose* how) {
     if (block == nullptr || *block == '\0' || EditorPopups.choose == nullptr) return NoWindow;
     // The entries point into the list itself, so that the window can delete one there.
     std::vector<const char*> entries;
@@ -454,7 +470,7 @@ int ChooseEntry(const char* block, std::string_view prefix, const char* title, P
     if (entries.empty()) return NoWindow;
     if (initial < 0 || initial >= static_cast<int>(entries.size())) initial = static_cast<int>(entries.size()) - 1;
     int count = static_cast<int>(entries.size());
-    const int chosen = EditorPopups.choose(entries.data(), &count, initial, title, how);
+    const int chosen = Choose(ed, entries.data(), &count, initial, title, how);
     if (chosen < 0 || chosen >= count) return -1;
     return static_cast<int>(entries[static_cast<size_t>(chosen)] - block);
 }
@@ -661,7 +677,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
                 std::vector<const char*> entries;
                 for (const std::string& m : c.matches) entries.push_back(m.c_str());
                 int count = static_cast<int>(entries.size());
-                chosen = EditorPopups.choose(entries.data(), &count, 0, " Filenames ", &how);
+                chosen = Choose(ed, entries.data(), &count, 0, " Filenames ", &how);
             }
             if (chosen < 0 || !ShowMatch(ed, c, chosen)) Console::ErrorBeep();
             continue;
@@ -671,7 +687,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
             PopupClose how = PopupCancelled;
             const char* start = ed.e.text;
             while (IsEditBlank(static_cast<unsigned char>(*start))) ++start;
-            const int chosen = ChooseEntry(Lists.HistoryList.start, start, " History ", &how);
+            const int chosen = ChooseEntry(ed, Lists.HistoryList.start, start, " History ", &how);
             if (chosen < 0) {
                 if (chosen == NoWindow) Console::ErrorBeep();
                 continue;
@@ -684,7 +700,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
         case KeyCtrlPgUp:
         case KeyCtrlPgDn: {
             PopupClose how = PopupCancelled;
-            const int chosen = ChooseEntry(Lists.DirHistoryList.start, "", " Directories ", &how);
+            const int chosen = ChooseEntry(ed, Lists.DirHistoryList.start, "", " Directories ", &how);
             if (chosen < 0) {
                 if (chosen == NoWindow) Console::ErrorBeep();
                 continue;

@@ -9,6 +9,7 @@
 #include "shell/core/breaks.h"
 #include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
+#include "shell/files/paths.h"
 #include "shell/files/switches.h"
 #include "shell/input/editbuf.h"
 #include "shell/input/linereader.h"
@@ -30,14 +31,8 @@ enum HistorySwitches : uint32_t { HistAdd = 0x1, HistFree = 0x2, HistPause = 0x4
 
 int ReadHistoryFile(const char* name) {
     char path[MaxPath + 1];
-    size_t n = 0;
-    for (const char* s = name; *s != '\0' && n < MaxPath; ++s) {
-        if (*s != '"') path[n++] = *s;
-    }
-    path[n] = '\0';
     char full[MaxPath + 1];
-    DWORD got = GetFullPathNameA(path, sizeof full, full, nullptr);
-    const char* open = (got > 0 && got < sizeof full) ? full : path;
+    const char* open = UnquotedFullPath(name, path, full);
     RegisteredReadFile file(open);
     if (file.handle() < 0) {
         const DWORD error = GetLastError();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/config/config.h"
+#include "shell/console/boxes.h"
 #include "shell/console/sound.h"
 #include "shell/core/breaks.h"
 #include "shell/core/help.h"
@@ -78,6 +79,25 @@ int ChooseForEditor(const char** entries, int* count, int initial, const char* t
 
 } // namespace
 
+BoxRect PlacePopup(int top, int left, int height, int width, int count, int lastRow, int columns) {
+    height = std::max(height, 1);
+    width = std::max(width, 1);
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    // The last row and two columns stay free for the shadow.
+    int bottom = top + height + 1, right = left + width + 1;
+    if (bottom > lastRow - 1) {
+        top = std::max(lastRow - 1 - (height + 1), 0);
+        bottom = std::min(top + height + 1, std::max(lastRow - 1, top + 2));
+    }
+    if (right > columns - 3) {
+        left = std::max(columns - 3 - (width + 1), 0);
+        right = std::min(left + width + 1, std::max(columns - 3, left + 2));
+    }
+    if (count >= 1 && count < bottom - top - 1) bottom = top + count + 1;
+    return BoxRect{top, left, bottom, right};
+}
+
 int PageFirst(int first, int selected, int height) {
     if (height < 1) height = 1;
     if (selected < first) return selected;
@@ -114,8 +134,16 @@ int SelectFromList(PopupWindow& w, const char** entries, int& count, int initial
     int selected = std::clamp(initial, 0, count - 1);
     view.first = PageFirst(0, selected, view.height);
     view.DrawPage();
+    bool barShown = false;
     for (;;) {
-        if (count > view.height && view.height > 2) PopupScrollBar(selected + 1, count);
+        const bool bar = count > view.height && view.height > 2;
+        if (bar) {
+            PopupScrollBar(selected + 1, count);
+        } else if (barShown) {
+            // Deleting made the list fit: the frame's side comes back where the bar was.
+            for (int row = w.top + 1; row < w.bottom; ++row) Console::PutCell(row, w.right, w.colour, static_cast<char>(179));
+        }
+        barShown = bar;
         view.Paint(selected, w.highlight);
         PopupGoto(selected - view.first, 0);
         const KeyCode key = TranslateKey(ReadKey(KeyNoEcho | KeyFromConsole), ContextsPopup);
@@ -202,25 +230,12 @@ int PopupSelect(int top, int left, int height, int width, const char** entries, 
                 const char* title, PickClose& closeKey) {
     closeKey = PickNothing;
     if (count <= 0) return -1;
-    height = std::max(height, 1);
-    width = std::max(width, 1);
-    const int lastRow = Console::WindowLastRow(), columns = Console::BufferColumns();
-    // The frame, moved to leave the last row and two columns for the shadow.
-    int bottom = top + height + 1, right = left + width + 1;
-    if (bottom > lastRow - 1) {
-        top = std::max(lastRow - 1 - (height + 1), 0);
-        bottom = std::min(top + height + 1, std::max(lastRow - 1, top + 2));
-    }
-    if (right > columns - 3) {
-        left = std::max(columns - 3 - (width + 1), 0);
-        right = std::min(left + width + 1, std::max(columns - 3, left + 2));
-    }
-    if (count < bottom - top - 1) bottom = top + count + 1;
+    const BoxRect frame = PlacePopup(top, left, height, width, count, Console::WindowLastRow(), Console::BufferColumns());
     int colour = static_cast<int>(Config.HistWinColors & 0xFF);
     if (colour == 0) colour = Console::GetCursorColours().inverse;
 
     int chosen = -1;
-    std::unique_ptr<PopupWindow> window = OpenPopup(top, left, bottom, right, colour, title != nullptr ? title : "");
+    std::unique_ptr<PopupWindow> window = OpenPopup(frame.top, frame.left, frame.bottom, frame.right, colour, title != nullptr ? title : "");
     if (window) {
         const bool finished = RecoveryPoint([&] { chosen = SelectFromList(*window, entries, count, initial, closeKey); });
         if (!finished) {

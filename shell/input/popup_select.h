@@ -3,6 +3,7 @@
 // line of the command or directory history for good. Used by the line editor's history,
 // directory and file-name windows and by @SELECT.
 #pragma once
+#include "shell/console/boxes.h"
 #include "shell/console/popup.h"
 
 /// How a list was closed.
@@ -12,6 +13,12 @@ enum PickClose : int {
     PickEdit = 10,     // Ctrl+Enter (HistWinEdit)
     PickBreak = 3,     // a break arrived while the window was open (already reported)
 };
+
+/// The frame of a list window of `height` inner rows and `width` inner columns asked for at
+/// (top, left) on a window of rows 0..lastRow and `columns` buffer columns: moved up and
+/// left so that its shadow still fits (never above row 0 or before column 0), cut to fit
+/// when it is larger than the screen, and shortened to `count` inner rows.
+BoxRect PlacePopup(int top, int left, int height, int width, int count, int lastRow, int columns);
 
 /// The first entry shown on a page of `height` rows so that `selected` stays visible,
 /// moving the page `first` as little as possible.

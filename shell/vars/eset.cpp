@@ -45,7 +45,6 @@ int CmdEset(int argc, char** argv) {
     if (ParseSwitches(text, "AM", switches, true, EsetUsage) != 0) return 1;
     text = SkipBlanks(text);
     if (*text == '\0') return ReportUsage(EsetUsage);
-    RefreshEnvironment();
     const bool aliasesOnly = (switches & EsetAliases) != 0;
     int result = 0;
     char name[MaxPath + 1];

@@ -82,6 +82,7 @@ const FunctionEntry Table[] = {
     {"REMOTE", FnRemote},
     {"REMOVABLE", FnRemovable},
     {"REPEAT", FnRepeat},
+    {"REXX", FnRexx},
     {"SEARCH", FnSearch},
     {"SELECT", FnSelect},
     {"SUBSTR", FnSubstr},

@@ -4,7 +4,7 @@
 // (functions_string.cpp), numbers (functions_numeric.cpp), files and searches
 // (functions_file.cpp), numbered file handles (functions_handles.cpp), drives and memory
 // (functions_disk.cpp), dates and times (functions_date.cpp), and the ones that run the
-// shell itself or read the screen (functions_system.cpp).
+// shell itself, the REXX interpreter or read the screen (functions_system.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>

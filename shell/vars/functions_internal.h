@@ -148,3 +148,4 @@ int FnTimer(FunctionCall& call);
 int FnExec(FunctionCall& call);
 int FnIf(FunctionCall& call);
 int FnReadscr(FunctionCall& call);
+int FnRexx(FunctionCall& call);

@@ -1,15 +1,22 @@
 // The functions that run the shell itself or read the screen: @EXEC (a command line through
-// the executor, with the batch state set aside), @IF (a condition as IF evaluates it) and
-// @READSCR (characters from the screen).
+// the executor, with the batch state set aside), @IF (a condition as IF evaluates it),
+// @READSCR (characters from the screen) and @REXX (a text run by the REXX interpreter).
+#include <windows.h>
+
 #include <cstring>
 
+#include "shell/batch/batch_state.h"
 #include "shell/batch/conditions.h"
 #include "shell/config/config.h"
 #include "shell/console/screen.h"
 #include "shell/core/executor.h"
+#include "shell/core/rexx.h"
+#include "shell/core/rexx_binding.h"
 #include "shell/core/shell_state.h"
+#include "shell/text/format.h"
 #include "shell/text/messages.h"
 #include "shell/vars/functions_internal.h"
+#include "shell/vars/lists.h"
 
 namespace {
 
@@ -18,6 +25,7 @@ namespace {
 constexpr int MaxExecDepth = 10;
 constexpr int MaxScreenRead = 258;
 constexpr size_t MaxExecText = 255;
+constexpr int ErrRexxUnavailable = 2; // no usable interpreter, or it could not run the text
 
 // The row and column of the screen commands: two numbers with optional commas between;
 // one written with a sign counts from the cursor. False when either is missing or the
@@ -59,7 +67,56 @@ struct ExecDepthScope {
     ExecDepthScope& operator=(const ExecDepthScope&) = delete;
 };
 
+// The result string lent to RexxStart, and the text the library may have put in its place.
+class RexxResult {
+  public:
+    RexxResult() = default;
+    RexxResult(const RexxResult&) = delete;
+    RexxResult& operator=(const RexxResult&) = delete;
+    ~RexxResult() {
+        if (string_.text != nullptr && string_.text != buffer_) GlobalFree(string_.text);
+    }
+    RexxString* get() { return &string_; }
+    bool given() const { return string_.text != nullptr; }
+    std::string_view text() const { return std::string_view(string_.text, string_.length); }
+
+  private:
+    char buffer_[RexxResultBufferSize] = {};
+    RexxString string_{sizeof buffer_, buffer_};
+};
+
 } // namespace
+
+int FnRexx(FunctionCall& call) {
+    if (RexxInit() != 0 || Rexx.start == nullptr) return ErrRexxUnavailable;
+    // The program may run commands that call @REXX again.
+    if (Functions.execDepth >= MaxExecDepth) return ErrStackOverflow;
+    char* text = const_cast<char*>(SkipSpace(call.args));
+    const bool expression = *text == '=';
+    char source[FunctionBufferSize + 16];
+    const int length = expression ? FormatToBuffer(source, "return %s\r\n\x1a", text + 1)
+                                  : FormatToBuffer(source, "%s\r\n\x1a", text);
+    RexxString program[2] = {{static_cast<size_t>(length), source}, {0, nullptr}};
+    RexxString argument{std::strlen(text), text};
+    RexxResult result;
+    short returnCode = 0;
+    long failed = 0;
+    {
+        // The program's commands go through the command line that expansion is working on.
+        LineBufferScope line;
+        ExecDepthScope depth;
+        const BatchState saved = Batch;
+        failed = reinterpret_cast<RexxStartFunction>(Rexx.start)(1, &argument, call.first, program, "CMD",
+                                                                 RexxSubroutineCall, nullptr, &returnCode, result.get());
+        Batch = saved;
+        // The interpreter may have changed the environment itself.
+        RefreshEnvironment();
+    }
+    if (failed != 0) return ErrRexxUnavailable;
+    if (result.given()) return SetResult(call, result.text());
+    if (expression) return SetNumber(call, returnCode);
+    return SetResult(call, "");
+}
 
 int FnExec(FunctionCall& call) {
     if (Functions.execDepth >= MaxExecDepth) return ErrStackOverflow;

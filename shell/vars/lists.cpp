@@ -3,20 +3,20 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "shell/config/config.h"
 #include "shell/core/shell_state.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
+#include "shell/vars/list_names.h"
 
 ListsState Lists;
 
 namespace {
 
-constexpr const char* AliasMappingName = "SharememKivAlias";
-constexpr const char* HistoryMappingName = "SharememKivHistory";
-constexpr const char* DirHistoryMappingName = "SharememKivDirHistory";
 constexpr const char* ListLockName = "NTAliasSemaphore";
 constexpr DWORD ListLockWaitMs = 5000;
 constexpr uint32_t DefaultHistorySize = 1024;
@@ -34,10 +34,11 @@ class PrivateBlock {
     PrivateBlock& operator=(const PrivateBlock&) = delete;
     ~PrivateBlock() { Release(); }
 
-    /// Reserve and commit `size` bytes (rounded up to whole steps), zero-filled.
-    bool Allocate(uint32_t size) {
+    /// Reserve `reserve` bytes and commit `size` of them (rounded up to whole steps),
+    /// zero-filled.
+    bool Allocate(uint32_t size, uint32_t reserve = ListReserveSize) {
         Release();
-        void* base = VirtualAlloc(nullptr, ListReserveSize, MEM_RESERVE, PAGE_READWRITE);
+        void* base = VirtualAlloc(nullptr, reserve, MEM_RESERVE, PAGE_READWRITE);
         if (base == nullptr) return false;
         committed_ = RoundUpToStep(std::max<uint32_t>(size, 1));
         if (VirtualAlloc(base, committed_, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
@@ -101,7 +102,7 @@ class SharedView {
     bool created_ = false;
 };
 
-// The owners behind the lists, and the process environment as last read.
+// The owners behind the lists, and the shell's copy of the process environment.
 struct ListStorage {
     PrivateBlock master;
     PrivateBlock alias;
@@ -110,12 +111,39 @@ struct ListStorage {
     SharedView aliasView;
     SharedView historyView;
     SharedView dirHistoryView;
+    // The process environment as the shell knows it: read from the system, then kept in
+    // step by every change the shell makes, so a change costs no re-read of the block.
+    PrivateBlock envCopy;
     VarList env{nullptr, 0, 0, ListEnvironment, nullptr};
-    bool envStale = true;
+    bool envUnread = true;   // the copy must be read from the system before it is used
+    bool envReordered = false; // values are right; order and name case may not be the system's
+    // One bit per name hash of every name the copy may hold: most lookups of a name that
+    // is not there (a FOR variable, KIVSHARE, an internal variable) end without a scan.
+    std::array<uint64_t, 64> envNames{};
+    uint32_t envUsed = 0; // bytes in use in the copy, the terminator included
     BOOL(WINAPI* freeEnvironment)(LPCH) = nullptr;
     bool freeLookedUp = false;
 };
 ListStorage Storage;
+
+// The filter bit of a name (up to its '=', a leading '=' included), by letter case.
+uint32_t NameBit(const char* name) {
+    uint32_t h = 2166136261u;
+    const char* p = name;
+    if (*p == '=') h = (h ^ static_cast<unsigned char>(*p++)) * 16777619u;
+    for (; *p != '\0' && *p != '='; ++p) h = (h ^ static_cast<unsigned char>(UpperChar(*p))) * 16777619u;
+    return (h ^ (h >> 15)) & 4095u;
+}
+
+void NoteName(const char* name) {
+    const uint32_t bit = NameBit(name);
+    Storage.envNames[bit >> 6] |= uint64_t{1} << (bit & 63);
+}
+
+bool MayHoldName(const char* name) {
+    const uint32_t bit = NameBit(name);
+    return (Storage.envNames[bit >> 6] >> (bit & 63)) & 1u;
+}
 
 // Commit the next step of a private block; the block's reservation bounds `limit`.
 bool GrowPrivate(VarList& list) {
@@ -142,8 +170,9 @@ void FreeEnvironmentBlock(char* block) {
     if (block != nullptr && Storage.freeEnvironment != nullptr) Storage.freeEnvironment(block);
 }
 
-bool MakePrivate(PrivateBlock& block, VarList& list, uint32_t size, uint32_t limit, VarListKind kind) {
-    if (!block.Allocate(size)) return false;
+bool MakePrivate(PrivateBlock& block, VarList& list, uint32_t size, uint32_t limit, VarListKind kind,
+                 uint32_t reserve = ListReserveSize) {
+    if (!block.Allocate(size, reserve)) return false;
     list.start = block.base();
     list.kind = kind;
     // Lines lists use exactly their configured size; growable lists their committed part.
@@ -175,19 +204,57 @@ bool MakeLinesList(bool local, PrivateBlock& block, SharedView& view, VarList& l
 } // namespace
 
 VarList& EnvList() {
-    if (Storage.envStale) RefreshEnvironment();
+    if (Storage.envUnread || Storage.envReordered) ReadEnvironment();
     return Storage.env;
 }
 
-void RefreshEnvironment() {
+VarList& EnvEntries() {
+    if (Storage.envUnread) ReadEnvironment();
+    return Storage.env;
+}
+
+void RefreshEnvironment() { Storage.envUnread = true; }
+
+void ReadEnvironment() {
     char* fresh = GetEnvironmentStringsA();
-    if (fresh != nullptr) {
-        FreeEnvironmentBlock(Storage.env.start);
-        Storage.env.start = fresh;
-        Storage.env.capacity = EnvironmentLength(fresh);
-        Storage.env.limit = Storage.env.capacity;
+    if (fresh == nullptr) return;
+    const uint32_t length = EnvironmentLength(fresh);
+    // Room for the block and a few changes before the first growth step.
+    const uint32_t want = length + ListGrowStep;
+    VarList& env = Storage.env;
+    bool ok = env.start != nullptr && want <= env.limit;
+    while (ok && env.capacity < want) ok = GrowPrivate(env);
+    if (!ok) {
+        const uint32_t reserve = std::max(ListReserveSize, RoundUpToStep(want * 2));
+        ok = MakePrivate(Storage.envCopy, env, want, reserve, ListEnvironment, reserve);
     }
-    Storage.envStale = false;
+    if (ok) {
+        std::memcpy(env.start, fresh, length);
+        Storage.envUsed = length;
+        Storage.envNames.fill(0);
+        for (const char* e = env.start; *e != '\0'; e += std::strlen(e) + 1) NoteName(e);
+        Storage.envUnread = false;
+        Storage.envReordered = false;
+    }
+    FreeEnvironmentBlock(fresh);
+}
+
+void SetProcessVariable(const char* name, const char* value) {
+    const bool set = SetEnvironmentVariableA(name, value != nullptr && *value != '\0' ? value : nullptr) != FALSE;
+    if (Storage.envUnread) return;
+    std::string text(name);
+    text += '=';
+    if (value != nullptr) text += value;
+    // Deleting a name the system never had fails, and leaves both sides as they were.
+    const bool deleting = value == nullptr || *value == '\0';
+    // The copy's order is the shell's own: the name changed last comes first, where the
+    // next lookups (a loop's variables) find it at once.
+    if ((!set && !deleting) || StoreAtFront(text.c_str(), Storage.env, Storage.envUsed) != 0) {
+        Storage.envUnread = true;
+        return;
+    }
+    if (!deleting) NoteName(name);
+    Storage.envReordered = true;
 }
 
 bool IsProcessEnvironment(const VarList& list) { return &list == &Storage.env; }
@@ -233,11 +300,15 @@ int CreateLists() {
     return 0;
 }
 
-char* GetEnvVar(const char* name) { return FindVar(name, EnvList()); }
+char* GetEnvVar(const char* name) {
+    VarList& env = EnvEntries();
+    if (!Storage.envUnread && !MayHoldName(name)) return nullptr;
+    return FindVar(name, env);
+}
 
 char* GetAlias(const char* name) { return FindVar(name, Lists.AliasList); }
 
-int SetEnvVar(char* text) { return SetVar(text, EnvList()); }
+int SetEnvVar(char* text) { return SetVar(text, EnvEntries()); }
 
 int SetVar(char* text, VarList& list) {
     char* value = nullptr;
@@ -247,9 +318,8 @@ int SetVar(char* text, VarList& list) {
         char* eq = std::strchr(text[0] == '=' ? text + 1 : text, '=');
         if (eq != nullptr) *eq = '\0';
         // The system's verdict is not reported: a refused name simply stays as it was.
-        SetEnvironmentVariableA(text, *value != '\0' ? value : nullptr);
+        SetProcessVariable(text, value);
         if (eq != nullptr) *eq = '=';
-        Storage.envStale = true;
         return 0;
     }
 

@@ -1,7 +1,7 @@
 // The shell's lists and where they live: the process environment (EnvList), the master
 // environment copied at start-up (a private growable block), and the alias list, command
 // history and directory history, each either a named mapping shared by every running shell
-// ("SharememKivAlias", "SharememKivHistory", "SharememKivDirHistory") or a private block.
+// (names in list_names.h, shared with the list keeper) or a private block.
 // Also the cross-process list lock ("NTAliasSemaphore") and the list operations that know
 // which list is which: SetVar, SetEnvVar, GetEnvVar, GetAlias.
 #pragma once
@@ -24,12 +24,23 @@ struct ListsState {
 
 extern ListsState Lists;
 
-/// The process environment as a list, refreshed with GetEnvironmentStrings when it has
-/// changed since it was last read. Code that changes the process environment without
-/// SetVar must call RefreshEnvironment afterwards.
+/// The process environment as a list, exactly as the system holds it (order and the
+/// letter case of names included): read afresh with GetEnvironmentStrings when anything
+/// changed since it was last read. For listings and whole-block copies.
 VarList& EnvList();
-/// Read the process environment afresh.
+/// The process environment's entries with their current values, for lookups: kept in step
+/// with every change the shell makes without reading the system's block again, so after a
+/// change the order of entries and the case of a replaced name may differ from the system's.
+VarList& EnvEntries();
+/// Forget the shell's copy of the environment: the next use reads it from the system.
+/// Code that changes the process environment other than through SetVar or
+/// SetProcessVariable (an in-process interpreter, a bulk restore) calls it afterwards.
 void RefreshEnvironment();
+/// Read the process environment into the shell's copy now.
+void ReadEnvironment();
+/// Set (or, with an empty or null value, delete) one variable of the process environment
+/// and keep the shell's copy in step.
+void SetProcessVariable(const char* name, const char* value);
 
 /// Copy the environment into MasterEnv (start-up, right after the first look at the
 /// environment). Returns 0, or nonzero when the block cannot be allocated.

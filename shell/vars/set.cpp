@@ -11,6 +11,7 @@
 #include "shell/core/breaks.h"
 #include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
+#include "shell/files/paths.h"
 #include "shell/input/linereader.h"
 #include "shell/input/readkey.h"
 #include "shell/text/format.h"
@@ -105,14 +106,8 @@ int ListEntries(const VarList& list, bool alias, ListingOutput& out) {
 // Store every definition of one file. Returns 0, or the first error's result.
 int ReadDefinitions(const char* name, VarList& (*target)()) {
     char path[MaxPath + 1];
-    size_t n = 0;
-    for (const char* s = name; *s != '\0' && n < MaxPath; ++s) {
-        if (*s != '"') path[n++] = *s;
-    }
-    path[n] = '\0';
     char full[MaxPath + 1];
-    DWORD got = GetFullPathNameA(path, sizeof full, full, nullptr);
-    const char* open = (got > 0 && got < sizeof full) ? full : path;
+    const char* open = UnquotedFullPath(name, path, full);
 
     RegisteredReadFile file(open);
     if (file.handle() < 0) return ReportError(GetLastError(), path);
@@ -142,7 +137,7 @@ int ReadDefinitions(const char* name, VarList& (*target)()) {
     return 0;
 }
 
-VarList& ProcessEnvironment() { return EnvList(); }
+VarList& ProcessEnvironment() { return EnvEntries(); }
 VarList& MasterEnvironment() { return Lists.MasterEnv; }
 VarList& AliasTarget() { return Lists.AliasList; }
 
@@ -153,7 +148,6 @@ bool HasSecondWord(char* text) { return *SkipDelimiters(QuotedWordEnd(text)) != 
 
 int CmdSet(int argc, char** argv) {
     const bool environment = InvokedAs(argv[0], "SET");
-    RefreshEnvironment();
     char empty[1] = "";
     char* text = argc > 1 ? argv[1] : empty;
     uint32_t switches = 0;
@@ -175,7 +169,8 @@ int CmdSet(int argc, char** argv) {
         return 0;
     }
 
-    if (*text == '\0') return ListEntries(target(), !environment, out);
+    // A listing shows the environment in the system's own order.
+    if (*text == '\0') return ListEntries(target == ProcessEnvironment ? EnvList() : target(), !environment, out);
 
     if (std::strchr(text, '=') != nullptr || ((!environment || master) && HasSecondWord(text))) {
         return SetVar(text, target());
@@ -188,7 +183,6 @@ int CmdSet(int argc, char** argv) {
 
 int CmdUnset(int argc, char** argv) {
     const bool environment = InvokedAs(argv[0], "UNSET");
-    RefreshEnvironment();
     if (argc < 2) return ReportUsage(UnsetUsage);
     char* text = argv[1];
     uint32_t switches = 0;

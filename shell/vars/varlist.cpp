@@ -96,7 +96,7 @@ char* ListEnd(const VarList& list) {
     if (list.start == nullptr) return nullptr;
     const char* limit = BlockLimit(list);
     char* e = list.start;
-    while (e < limit && *e != '\0') e = EntryAfter(e, limit);
+    while (e < limit && *e != '\0') e += strnlen(e, static_cast<size_t>(limit - e)) + 1;
     // A block whose terminator lies beyond its capacity is corrupt; its last byte then
     // stands for the end.
     return e < limit ? e : list.start + list.capacity - 1;
@@ -189,5 +189,28 @@ uint32_t StoreInBlock(const char* text, VarList& list) {
         std::memcpy(end, text, textLen + 1);
         end[textLen + 1] = '\0';
     }
+    return 0;
+}
+
+uint32_t StoreAtFront(const char* text, VarList& list, uint32_t& used) {
+    if (list.start == nullptr) return ErrOutOfEnvSpace;
+    std::string own(text);
+    char* end = list.start + used - 1;
+    if (char* entry = FindEntry(own.c_str(), list)) {
+        char* next = NextEntry(entry);
+        std::memmove(entry, next, static_cast<size_t>(end - next) + 1);
+        used -= static_cast<uint32_t>(next - entry);
+    }
+    const char* eq = std::strchr(own[0] == '=' ? own.c_str() + 1 : own.c_str(), '=');
+    if (eq == nullptr || eq[1] == '\0') return 0;
+    const uint32_t need = static_cast<uint32_t>(own.size()) + 1;
+    while (used + need + 4 >= list.capacity) {
+        if (list.grow == nullptr || list.capacity + ListGrowStep > list.limit || !list.grow(list)) {
+            return list.kind == ListAlias ? ErrOutOfAliasSpace : ErrOutOfEnvSpace;
+        }
+    }
+    std::memmove(list.start + need, list.start, used);
+    std::memcpy(list.start, own.c_str(), need);
+    used += need;
     return 0;
 }

@@ -60,3 +60,11 @@ uint32_t NormalizeVarText(char* text, VarListKind kind, char** value);
 /// an empty value remove the entry. Returns 0, or ErrOutOfAliasSpace / ErrOutOfEnvSpace
 /// with the list left unchanged when the block is full and cannot grow.
 uint32_t StoreInBlock(const char* text, VarList& list);
+/// Store the normalised `text` as the block's first entry, removing any entry of that
+/// name first; an empty value only removes. For a block whose order carries no meaning,
+/// where the names changed last are the ones looked up next. Returns 0, or
+/// ErrOutOfAliasSpace / ErrOutOfEnvSpace when the block is full and cannot grow (the old
+/// entry is then already gone). `used` is the caller's count of the bytes in use (the
+/// terminator included, as ListBytesUsed gives it), kept up to date, so that a change
+/// never walks the whole block.
+uint32_t StoreAtFront(const char* text, VarList& list, uint32_t& used);

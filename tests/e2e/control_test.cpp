@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "e2e/shell_lines.h"
 #include "support/run_kiv.h"
 
 namespace {
@@ -255,7 +256,6 @@ TEST(ControlEndToEnd, ForSwitchesForDirectoriesAndRanges) {
 }
 
 TEST(ControlEndToEnd, AtThePrompt) {
-    // Each typed line starts with no block open, so a whole IFF block is written on one line.
     RunOptions options;
     options.input = "iff 1==2 then & echo no & else & echo yes & endiff\r\nif 1==1 echo one\r\n"
                     "for %c in (x y) echo %c\r\ngoto x\r\nexit\r\n";
@@ -268,6 +268,21 @@ TEST(ControlEndToEnd, AtThePrompt) {
     // With /C the same line runs as the shell's one command.
     r = RunKiv("/C iff 1==1 then & echo a & else & echo b & endiff & echo c");
     EXPECT_EQ(r.out, "a\r\nc\r\n");
+}
+
+TEST(ControlEndToEnd, BlocksTypedOverSeveralLines) {
+    // A block typed line by line stays open between the lines; nested blocks pair up; a
+    // batch file run meanwhile starts with no block open and leaves the typed one alone.
+    const std::string dir = ScratchDir();
+    WriteFileBytes(dir + "\\inner.bat", BatchText("@echo off\necho batch\niff 1==2 then\necho never\n"));
+    RunOptions options;
+    options.cwd = dir;
+    options.input = "@echo off\r\niff 1==2 then\r\necho no1\r\niff 1==1 then\r\necho no2\r\nelse\r\n"
+                    "echo no3\r\nendiff\r\nelseiff 2==2 then\r\necho yes1\r\ninner.bat\r\necho yes2\r\n"
+                    "else\r\necho no4\r\nendiff\r\necho after\r\nexit\r\n";
+    RunResult r = RunKiv("", options);
+    EXPECT_TRUE(InOrder(r.out, {"yes1\r\n", "batch\r\n", "yes2\r\n", "after\r\n"})) << r.out;
+    for (const char* never : {"no1", "no2", "no3", "no4", "never"}) EXPECT_EQ(r.out.find(never), std::string::npos) << r.out;
 }
 
 TEST(ControlEndToEnd, StateIsCleanAfterABatchFileLeavesBlocksOpen) {

@@ -37,6 +37,35 @@ TEST(VarsTest, ListingSkipsDriveEntriesAndShowsComspec) {
     EXPECT_NE(c.out.find("kiv.exe\r\n"), std::string::npos) << c.out;
 }
 
+// The shell keeps its own copy of the environment between changes: lookups, listings,
+// child programs and a directory change must all agree with what the system holds.
+TEST(VarsTest, EnvironmentCopyAgreesWithTheSystem) {
+    const std::string dir = ScratchDir();
+    const std::vector<std::string> lines = {
+        "set kivq_b=1", "set kivq_a=2", "set KIVQ_B=3", "set kivq_a=", "set kivq_c=4", "cd \\", "cd " + dir,
+        "set > list.txt", "echo [%kivq_b] [%kivq_a] [%kivq_c]", "\"" + BinDir() + "envvar.exe\" KIVQ_B kivq_a KIVQ_C",
+        "unset kivq_c", "echo [%kivq_c]", "set kivq_c", "exit"};
+    RunOptions options;
+    for (const std::string& l : lines) options.input += l + "\r\n";
+    options.cwd = dir;
+    RunResult r = RunKiv("/LA", options);
+    EXPECT_TRUE(InOrder(r.out, {"[3] [] [4]\r\n", "KIVQ_B=3\r\n", "kivq_a unset\r\n", "KIVQ_C=4\r\n", "[]\r\n"}))
+        << r.out;
+    EXPECT_TRUE(Contains(r.err, "Not in environment \"kivq_c\"")) << r.err;
+    // The listing holds each name once, with its last value.
+    const std::string list = ReadFileBytes(dir + "\\list.txt");
+    std::vector<std::string> ours;
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find("\r\n", at);
+        if (end == std::string::npos) end = list.size();
+        const std::string line = list.substr(at, end - at);
+        if (line.size() > 5 && (line.compare(0, 5, "kivq_") == 0 || line.compare(0, 5, "KIVQ_") == 0)) ours.push_back(line);
+        at = end + 2;
+    }
+    ASSERT_EQ(ours.size(), 2u) << list;
+    EXPECT_TRUE((ours[0] == "kivq_b=3" || ours[0] == "KIVQ_B=3") && ours[1] == "kivq_c=4") << list;
+}
+
 TEST(VarsTest, AliasForms) {
     struct Case {
         const char* define;

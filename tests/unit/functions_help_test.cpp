@@ -33,9 +33,9 @@ TEST(NameTables, SizesAndNamesWithoutRoutines) {
         (has ? callable : without) += 1;
         EXPECT_TRUE(IsFunctionName(name)) << name;
     }
-    // Seventy functions less @DESCRIPT and @REXX, which wait for their services, and the
+    // Seventy functions less @DESCRIPT, which waits for its service, and the
     // twelve names kept without a function.
-    EXPECT_EQ(callable, 68);
+    EXPECT_EQ(callable, 69);
     EXPECT_EQ(without, 12);
     int valued = 0, empty = 0;
     for (size_t i = 0; const char* name = InternalVariableTableName(i, &has); ++i) {

@@ -61,6 +61,28 @@ TEST(PopupTest, PageMovesJustEnoughToShowTheSelection) {
     for (const Case& c : cases) EXPECT_EQ(PageFirst(c.first, c.selected, c.height), c.result) << c.first << " " << c.selected;
 }
 
+TEST(PopupTest, ListWindowsAreMovedOntoTheScreenAndShortenedToTheirEntries) {
+    struct Case {
+        int top, left, height, width, count;
+        BoxRect frame;
+    } cases[] = {
+        {20, 40, 12, 36, 100, {10, 40, 23, 77}}, // 25 rows: the frame ends on row 23, the shadow on 24
+        {1, 40, 12, 36, 3, {1, 40, 5, 77}},      // three entries: three inner rows
+        {1, 60, 5, 36, 10, {1, 40, 7, 77}},      // moved left to leave two columns for the shadow
+        {1, 10, 5, 100, 10, {1, 0, 7, 77}},      // wider than the screen: cut
+        {5, 10, 40, 10, 100, {0, 10, 23, 21}},   // taller than the screen: cut
+        {-5, -3, 2, 2, 5, {0, 0, 3, 3}},
+        {1, 1, 0, 0, 5, {1, 1, 3, 3}},           // at least one inner row and column
+    };
+    for (const Case& c : cases) {
+        const BoxRect f = PlacePopup(c.top, c.left, c.height, c.width, c.count, 24, 80);
+        EXPECT_EQ(f.top, c.frame.top) << c.top << "," << c.left;
+        EXPECT_EQ(f.left, c.frame.left) << c.top << "," << c.left;
+        EXPECT_EQ(f.bottom, c.frame.bottom) << c.top << "," << c.left;
+        EXPECT_EQ(f.right, c.frame.right) << c.top << "," << c.left;
+    }
+}
+
 // A private history list for one test, put back afterwards.
 struct HistoryFixture {
     VarList saved = Lists.HistoryList;

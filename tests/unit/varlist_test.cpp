@@ -235,6 +235,36 @@ TEST_F(VarListTest, CorruptBlockWithoutTerminatorIsNotOverrun) {
     EXPECT_EQ(ListEnd(b.list), b.list.start + 31);
 }
 
+TEST_F(VarListTest, StoreAtFrontMovesTheChangedNameFirstAndKeepsTheCount) {
+    TestBlock b(ListEnvironment, 64, 64 + ListGrowStep);
+    ASSERT_EQ(b.Set("A=1"), 0u);
+    ASSERT_EQ(b.Set("Bee=2"), 0u);
+    ASSERT_EQ(b.Set("=C:=C:\\X"), 0u);
+    uint32_t used = ListBytesUsed(b.list);
+    struct Case {
+        const char* text;
+        const char* entries;
+    };
+    const Case cases[] = {
+        {"bee=three", "bee=three|A=1|=C:=C:\\X"}, // replaced: old entry gone, new one first
+        {"=C:=C:\\Y", "=C:=C:\\Y|bee=three|A=1"},   // a drive entry keeps its leading '='
+        {"a=", "=C:=C:\\Y|bee=three"},              // an empty value only removes
+        {"nothere=", "=C:=C:\\Y|bee=three"},        // removing a missing name changes nothing
+        {"NEW=" "0123456789012345678901234567890123456789", // past the capacity: the block grows
+         "NEW=0123456789012345678901234567890123456789|=C:=C:\\Y|bee=three"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(StoreAtFront(c.text, b.list, used), 0u) << c.text;
+        EXPECT_EQ(b.Entries(), c.entries) << c.text;
+        EXPECT_EQ(used, ListBytesUsed(b.list)) << c.text;
+    }
+    EXPECT_GT(b.list.capacity, 64u);
+    TestBlock full(ListEnvironment, 16);
+    uint32_t fullUsed = ListBytesUsed(full.list);
+    EXPECT_EQ(StoreAtFront("LONGNAME=VALUE", full.list, fullUsed), ErrOutOfEnvSpace);
+    EXPECT_EQ(full.Entries(), "");
+}
+
 TEST_F(VarListTest, SameNameIgnoresCase) {
     EXPECT_TRUE(SameName("Kiv.Exe", "KIV.EXE"));
     EXPECT_FALSE(SameName("KIV", "KIVO"));
