@@ -15,15 +15,21 @@
 #include "shell/console/drawing.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
+#include "shell/core/start.h"
+#include "shell/files/copy.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
 #include "shell/input/history.h"
 #include "shell/system/datetime.h"
 #include "shell/system/info.h"
+#include "shell/system/keyboard.h"
 #include "shell/system/log.h"
 #include "shell/system/paths.h"
+#include "shell/system/reboot.h"
 #include "shell/system/switches.h"
+#include "shell/system/windows.h"
 #include "shell/tools/list.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
@@ -36,6 +42,7 @@ constexpr uint32_t X = FlagX, R = FlagR, Q = FlagQ, T = FlagT, G = FlagG, C = Fl
 // One row per line.
 CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
+    {"ACTIVATE", CmdActivate, X | R | Q | T},
     {"ALIAS", CmdSet, X | R | Q | C},
     {"BEEP", CmdBeep, X | R | Q | T},
     {"BREAK", CmdBreak, X | R | Q | T},
@@ -46,8 +53,11 @@ CommandEntry Table[] = {
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
     {"CLS", CmdCls, X | R | Q},
     {"COLOR", CmdColor, X | R | Q},
+    {"COPY", CmdCopy, X | R | Q | C | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DESCRIBE", CmdDescribe, X | R | Q | C},
+    {"DETACH", CmdDetach, Q | C | E | W},
     {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"DO", CmdDo, Q | G | B},
@@ -69,6 +79,7 @@ CommandEntry Table[] = {
     {"IFF", CmdIf, G},
     {"INKEY", CmdInkey, X | R | Q},
     {"INPUT", CmdInkey, X | R | Q},
+    {"KEYBD", CmdKeybd, X | R | Q | T},
     {"KEYS", CmdKeys, X | R | Q | T},
     {"LIST", CmdList, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
@@ -76,6 +87,8 @@ CommandEntry Table[] = {
     {"MD", CmdMd, X | R | Q | E | P},
     {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"MOVE", CmdMove, X | R | Q | C | E},
+    {"MSGBOX", CmdMsgbox, X | Q},
     {"ON", CmdOn, G | B},
     {"PATH", CmdPath, X | R | Q | P},
     {"PAUSE", CmdPause, X | R | Q | C},
@@ -84,6 +97,7 @@ CommandEntry Table[] = {
     {"PUSHD", CmdPushd, X | R | Q | T | P},
     {"QUIT", CmdCancel, X | R | Q},
     {"RD", CmdRd, X | R | Q | E | P},
+    {"REBOOT", CmdReboot, X | R | Q},
     {"REM", CmdRem, X | R | Q | P},
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
@@ -93,10 +107,12 @@ CommandEntry Table[] = {
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},
     {"SHIFT", CmdShift, X | R | Q | B},
+    {"START", CmdStart, X | Q | C | E},
     {"TEE", CmdTee, X | R | Q | C},
     {"TEXT", CmdText, X | R | Q | B},
     {"TIME", CmdTime, X | R | Q | E},
     {"TIMER", CmdTimer, X | R | Q},
+    {"TITLE", CmdTitle, X | R | Q},
     {"TYPE", CmdType, X | R | Q | C | E | P},
     {"UNALIAS", CmdUnset, X | R | Q},
     {"UNSET", CmdUnset, X | R | Q},
@@ -104,6 +120,7 @@ CommandEntry Table[] = {
     {"VERIFY", CmdVerify, X | R | Q | T},
     {"VOL", CmdVol, X | R | Q | T | E},
     {"VSCRPUT", CmdScrput, X | R},
+    {"WINDOW", CmdWindow, X | R | Q | E},
     {"Y", CmdY, X | R | Q | C},
 };
 

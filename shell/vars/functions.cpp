@@ -33,6 +33,7 @@ const FunctionEntry Table[] = {
     {"COMMA", FnComma},
     {"DATE", FnDate},
     {"DEC", FnDec},
+    {"DESCRIPT", FnDescript},
     {"DEVICE", FnDevice},
     {"DISKFREE", FnDiskfree},
     {"DISKTOTAL", FnDisktotal},

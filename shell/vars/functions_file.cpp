@@ -16,6 +16,7 @@
 #include "shell/core/resolve.h"
 #include "shell/core/results.h"
 #include "shell/files/dates.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/find.h"
 #include "shell/files/paths.h"
 #include "shell/files/selection.h"
@@ -316,6 +317,16 @@ int FnFiletime(FunctionCall& call) {
     FormatToBuffer(std::span<char>(call.result, FunctionBufferSize), "%02u%c%02u", st.wHour,
                    CurrentLocale().timeSeparator, st.wMinute);
     return 0;
+}
+
+int FnDescript(FunctionCall& call) {
+    char path[MaxPath];
+    FileArgument(call, path);
+    if (path[0] == '\0') return SetResult(call, "");
+    if (MakeFullPath(path, false) == nullptr) return -ResultError;
+    char text[DescriptionTextMax + 1];
+    GetDescription(path, text);
+    return SetResult(call, text);
 }
 
 int FnDevice(FunctionCall& call) {

@@ -95,6 +95,7 @@ int FnRandom(FunctionCall& call);
 // Files, names and searches (functions_file.cpp).
 int FnAltname(FunctionCall& call);
 int FnAttrib(FunctionCall& call);
+int FnDescript(FunctionCall& call);
 int FnDevice(FunctionCall& call);
 int FnExt(FunctionCall& call);
 int FnFileage(FunctionCall& call);

@@ -33,7 +33,11 @@ TEST(NameTables, SizesAndNamesWithoutRoutines) {
         (has ? callable : without) += 1;
         EXPECT_TRUE(IsFunctionName(name)) << name;
     }
+<<<<<<< HEAD
     // Seventy functions less @DESCRIPT, which waits for its service, and the
+=======
+    // Seventy functions less @SELECT, which waits for its service, and the
+>>>>>>> main
     // twelve names kept without a function.
     EXPECT_EQ(callable, 69);
     EXPECT_EQ(without, 12);
@@ -42,8 +46,8 @@ TEST(NameTables, SizesAndNamesWithoutRoutines) {
         (has ? valued : empty) += 1;
         EXPECT_TRUE(IsInternalVariableName(name)) << name;
     }
-    // 52 values less _dname (descriptions), and the eleven names without a value.
-    EXPECT_EQ(valued, 51);
+    // 52 values and the eleven names without a value.
+    EXPECT_EQ(valued, 52);
     EXPECT_EQ(empty, 11);
 }
 
