@@ -33,13 +33,8 @@ TEST(NameTables, SizesAndNamesWithoutRoutines) {
         (has ? callable : without) += 1;
         EXPECT_TRUE(IsFunctionName(name)) << name;
     }
-<<<<<<< HEAD
-    // Seventy functions less @DESCRIPT, which waits for its service, and the
-=======
-    // Seventy functions less @SELECT, which waits for its service, and the
->>>>>>> main
-    // twelve names kept without a function.
-    EXPECT_EQ(callable, 69);
+    // Seventy functions and the twelve names kept without a function.
+    EXPECT_EQ(callable, 70);
     EXPECT_EQ(without, 12);
     int valued = 0, empty = 0;
     for (size_t i = 0; const char* name = InternalVariableTableName(i, &has); ++i) {
