@@ -518,6 +518,12 @@ int PrevChar(ViewBuffer& v) {
     return v.block[--v.pos];
 }
 
+int TopPercent(const ViewBuffer& v) {
+    int64_t size = v.size >= 0 ? v.size : v.blockOffset + v.valid;
+    if (size <= 0) size = 1;
+    return static_cast<int>(std::min<int64_t>(100, 100 * (v.topOffset + 1) / size));
+}
+
 // ---- Lines -------------------------------------------------------------------------------
 
 LineMove MoveLines(ViewBuffer& v, int64_t offset, int64_t n) {

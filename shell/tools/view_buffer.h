@@ -91,6 +91,10 @@ int NextChar(ViewBuffer& v);
 /// Step back and return the byte, or -1 at offset 0 (and at the block start on standard input).
 int PrevChar(ViewBuffer& v);
 
+/// The status line's percentage: 100 x (top offset + 1) / size, at most 100. An empty file
+/// counts as 1 byte; piped input whose end is not known yet counts the bytes read so far.
+int TopPercent(const ViewBuffer& v);
+
 /// Result of MoveLines.
 struct LineMove {
     int64_t distance; // bytes moved (negative upwards)

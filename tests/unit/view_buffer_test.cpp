@@ -367,6 +367,26 @@ TEST(ViewBufferTest, PipedInputIsOnlyReadForward) {
     ReleaseView(v);
 }
 
+TEST(ViewBufferTest, TopPercentOfTheFile) {
+    struct Case {
+        int64_t size, top;
+        int want;
+    } cases[] = {
+        {100, 0, 1}, {100, 49, 50}, {100, 100, 100}, {0, 0, 100}, {1000, 0, 0}, {5000000000, 4999999999, 100},
+    };
+    for (const Case& c : cases) {
+        ViewBuffer v;
+        v.size = c.size;
+        v.topOffset = c.top;
+        EXPECT_EQ(TopPercent(v), c.want) << c.size << " at " << c.top;
+    }
+    ViewBuffer piped; // size not known yet: the bytes read so far
+    piped.size = -1;
+    piped.valid = 200;
+    piped.topOffset = 99;
+    EXPECT_EQ(TopPercent(piped), 50);
+}
+
 TEST(ViewBufferTest, OpenViewReportsAMissingFile) {
     ViewBuffer v;
     ASSERT_EQ(AllocateView(v), 0);
