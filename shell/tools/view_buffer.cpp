@@ -191,6 +191,16 @@ int64_t LineAbove(ViewBuffer& v, int64_t p) {
     if (p <= 0) return -1;
     SeekView(v, p);
     if (ViewOffset(v) != p) return -1;
+    // A segment takes at most `limit` bytes (every byte is at least one column). When the
+    // `limit` bytes before the position hold no tab and no line end, the segment above is
+    // full and exactly that long: no need to look for the start of a line that may be huge.
+    const int limit = std::clamp(v.lineLimit, 1, ViewMaxLineWidth);
+    if (p >= limit) {
+        int k = 0;
+        for (int c; k < limit && (c = PrevChar(v)) >= 0 && c != '\n' && c != '\r' && c != '\t';) ++k;
+        if (k == limit) return p - limit;
+        SeekView(v, p);
+    }
     // Step back over the line end just before the position (none at a wrapped segment).
     const int c = PrevChar(v);
     if (c < 0) return -1;

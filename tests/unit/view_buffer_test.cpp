@@ -151,6 +151,26 @@ TEST(ViewBufferTest, MoveLinesUpFindsTheSegmentAbove) {
     }
 }
 
+TEST(ViewBufferTest, MoveLinesUpInsideOneHugeLine) {
+    // No line end at all: the segments are the limit long, also far past the first block;
+    // a tab just above the position makes the segment above shorter.
+    std::string data(3 * ViewBlockSize, 'x');
+    ViewedFile f(data);
+    const int64_t deep = 511 * 1500;
+    LineMove m = MoveLines(f.v, deep, -3);
+    EXPECT_EQ(m.distance, -3 * 511);
+    EXPECT_EQ(m.lines, -3);
+    data[deep - 10] = '\t';
+    ViewedFile g(data);
+    const LineMove down = MoveLines(g.v, 0, 1500);
+    ASSERT_EQ(down.lines, 1500);
+    m = MoveLines(g.v, down.distance, -1);
+    EXPECT_EQ(m.lines, -1);
+    EXPECT_EQ(down.distance + m.distance, 511 * 1499); // the segment holding the tab
+    m = MoveLines(g.v, down.distance + m.distance, -1);
+    EXPECT_EQ(m.distance, -511);
+}
+
 TEST(ViewBufferTest, CountLinesBetweenOffsets) {
     ViewedFile f("a\r\nb\rc\n\tx\tyz\n", 10);
     EXPECT_EQ(CountLines(f.v, 0, 3), 1);   // CR LF counts once
