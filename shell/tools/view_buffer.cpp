@@ -445,6 +445,11 @@ void ReleaseView(ViewBuffer& v) {
 void AttachView(ViewBuffer& v, int handle, int64_t size) {
     v.handle = handle;
     v.standardInput = handle == 0;
+    if (v.standardInput) {
+        // Piped bytes are shown as they come; a Ctrl+Z is data like any other.
+        v.inputWasText = HandleIsText(0);
+        HandleSetText(0, false);
+    }
     v.size = v.standardInput ? -1 : size;
     v.valid = 0;
     v.atEnd = false;
@@ -472,6 +477,7 @@ int OpenView(ViewBuffer& v, const char* name) {
 
 void CloseView(ViewBuffer& v) {
     if (v.handle >= 3) HandleClose(v.handle);
+    if (v.handle == 0 && v.inputWasText) HandleSetText(0, true);
     v.handle = -1;
 }
 

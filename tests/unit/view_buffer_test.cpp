@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/text/handles.h"
 #include "shell/tools/view_buffer.h"
 #include "std_streams.h"
 
@@ -362,6 +363,7 @@ TEST(ViewBufferTest, PipedInputIsOnlyReadForward) {
     std::string data = PatternedData(2 * ViewBlockSize + ViewHalfSize + 100);
     const int64_t mark = 2 * ViewBlockSize + 50;
     data.replace(mark, 4, "QZQZ");
+    data[1000] = '\x1a'; // read in binary: a Ctrl+Z does not end the input
     StdStreams streams(data);
     ViewBuffer v;
     ASSERT_EQ(AllocateView(v), 0);
@@ -384,6 +386,10 @@ TEST(ViewBufferTest, PipedInputIsOnlyReadForward) {
     EXPECT_EQ(PrevChar(v), -1);
     ResetView(v);
     EXPECT_EQ(v.topOffset, v.blockOffset);
+    const bool wasText = HandleIsText(0);
+    CloseView(v);
+    EXPECT_EQ(HandleIsText(0), v.inputWasText);
+    EXPECT_EQ(wasText, false);
     ReleaseView(v);
 }
 
