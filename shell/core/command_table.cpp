@@ -31,6 +31,9 @@
 #include "shell/system/switches.h"
 #include "shell/system/windows.h"
 #include "shell/tools/list.h"
+#include "shell/tools/ffind.h"
+#include "shell/tools/list.h"
+#include "shell/tools/select.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -69,6 +72,7 @@ CommandEntry Table[] = {
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
     {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"FFIND", CmdFfind, X | R | Q},
     {"FOR", CmdFor, G | C},
     {"FREE", CmdFree, X | R | Q | T},
     {"GOSUB", CmdGosub, X | R | Q | T | B},
@@ -103,6 +107,7 @@ CommandEntry Table[] = {
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SCREEN", CmdScreen, X | R | Q},
     {"SCRPUT", CmdScrput, X | R},
+    {"SELECT", CmdSelect, G},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},
