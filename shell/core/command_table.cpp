@@ -30,7 +30,6 @@
 #include "shell/system/reboot.h"
 #include "shell/system/switches.h"
 #include "shell/system/windows.h"
-#include "shell/tools/list.h"
 #include "shell/tools/ffind.h"
 #include "shell/tools/list.h"
 #include "shell/tools/select.h"
