@@ -121,7 +121,7 @@ const HelpTopic Topics[] = {
     {"INPUT", "INPUT [/C /D /E /Ln /N /P /Wn /X] [text] %%var", "Shows the text, reads a line and stores it in the variable."},
     {"KEYBD", "KEYBD [/Cn /Nn /Sn]", "Shows the Caps, Num and Scroll Lock states, or turns them off (0) or on (1)."},
     {"KEYS", "KEYS [ON | OFF | LIST]", "Turns recording of the command history on or off, or lists it numbered."},
-    {"LIST", "LIST [/A:-rhsda /HSWX] [d:][path]name...", "Shows files (or piped input with /S) full-screen, with search, hexadecimal display, wrapping and printing."},
+    {"LIST", "LIST [/A:-rhsda /HSWX] [d:][path]name...", "Views files or piped input full-screen: search, hex, wrap, print."},
     {"LOADBTM", "LOADBTM [ON | OFF]", "Holds the running batch file in memory, or reads it from disk again."},
     {"LOG", "LOG [/H] [ON | OFF | /W file | text]", "Shows or switches the command log (/H: the history log), names its file, or writes text to it."},
     {"MD", "MD [/S] [d:]path...", "Creates directories (/S: with their missing parents)."},
