@@ -29,6 +29,10 @@ mkdir alpha beta gamma
 
 screen_start 100 30 wine64 "$bin/kiv.exe" /L
 screen_wait '^\[.*\]$' 30 || exit 1
+# No directory left yet: Ctrl+PgUp only beeps.
+send C-PPage
+sleep 0.5
+[ "$(screen_count ' Directories ')" -eq 0 ] || fail "a window for an empty directory history"
 send 'cd alpha' Enter
 send 'cd ..\beta' Enter
 send 'cd ..\gamma' Enter
@@ -58,13 +62,27 @@ gone ' Directories ' || fail "Enter left the window"
 send 'echo [%_cwd]' Enter
 screen_wait '^\[.*\\beta\]$' || fail "the picked directory is not current"
 
+# Enter with text on the line changes the directory and leaves the line to be finished.
+send 'echo [%_cwd' C-PPage
+screen_wait ' Directories ' || fail "directory window over a line"
+home; send Enter
+gone ' Directories ' || fail "Enter left the window over a line"
+send ']' Enter
+screen_wait "^\\[[A-Z]:\\\\tmp\\\\${PWD##*/}\\]\$" || fail "the line was not kept, or the directory not changed"
+send 'cd beta' Enter
+
 # Ctrl+Enter puts the picked directory on the line at the cursor.
 send 'echo [' C-PPage
 screen_wait ' Directories ' || fail "third directory window"
-home; send Down C-j
+home
+sleep 0.3
+# the list has been reordered by the changes since; Home selects its first entry
+top=$(screen_text | grep -o '│[^│]*│' | head -1 | sed 's/^│//; s/ *│$//')
+[ -n "$top" ] || fail "no entry in the third directory window"
+send C-j
 sleep 0.5
 send ']' Enter
-screen_wait '^\[.*\\alpha\]$' || fail "Ctrl+Enter did not put the directory on the line"
+screen_wait "^\\[${top//\\/\\\\}\\]\$" || fail "Ctrl+Enter did not put $top on the line"
 
 # F7: the names that complete "app", in a window; Down and Enter put the second in the line.
 send 'cd ..' Enter
