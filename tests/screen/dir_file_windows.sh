@@ -7,7 +7,7 @@
 #
 # Wine: the console cannot tell Ctrl+Enter from Enter in a terminal, so Ctrl+J (the same
 # line-feed character) stands for it; Home is sent in its xterm form (see keys.sh). The
-# error beep is not heard in a terminal, so Ctrl+D is checked by what it leaves alone.
+# error beep reaches the terminal as a bell, which is counted.
 set -u
 bin=$1
 source "$(dirname "$0")/lib.sh"
@@ -29,10 +29,12 @@ mkdir alpha beta gamma
 
 screen_start 100 30 wine64 "$bin/kiv.exe" /L
 screen_wait '^\[.*\]$' 30 || exit 1
+screen_bells_on
 # No directory left yet: Ctrl+PgUp only beeps.
 send C-PPage
 sleep 0.5
 [ "$(screen_count ' Directories ')" -eq 0 ] || fail "a window for an empty directory history"
+[ "$(screen_bells)" -eq 1 ] || fail "no beep for an empty directory history"
 send 'cd alpha' Enter
 send 'cd ..\beta' Enter
 send 'cd ..\gamma' Enter
@@ -94,9 +96,11 @@ send 'echo app' F7
 screen_wait ' Filenames ' || fail "F7 opened no window"
 screen_wait_count '│apple[12]\.txt *│' 2 || fail "file-name entries"
 [ "$(screen_count '│banana')" -eq 0 ] || fail "a name that does not match is listed"
-# Ctrl+D deletes nothing: both names stay listed and both files stay.
+# Ctrl+D beeps and deletes nothing: both names stay listed and both files stay.
+before=$(screen_bells)
 send C-d
 sleep 0.5
+[ "$(screen_bells)" -eq $((before + 1)) ] || fail "Ctrl+D in the file-name window did not beep"
 screen_wait_count '│apple[12]\.txt *│' 2 || fail "Ctrl+D removed a name from the window"
 [ -e apple1.txt ] && [ -e apple2.txt ] || fail "Ctrl+D deleted a file"
 send Down Enter

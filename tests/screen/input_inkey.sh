@@ -7,7 +7,8 @@
 #
 # Wine: End is sent in its xterm form (see keys.sh); a pause follows Esc so that the
 # terminal does not join it to the next key as an escape sequence. The error beep drops
-# keys typed ahead, so every key after a refused one waits a moment.
+# keys typed ahead, so every key after a refused one waits a moment; Wine's console sounds
+# it as a bell to the terminal, which is counted.
 set -u
 bin=$1
 source "$(dirname "$0")/lib.sh"
@@ -44,18 +45,21 @@ for c in "${input_cases[@]}"; do
   screen_wait "^\[$want\]$" 5 || fail "$cmd: value"
 done
 
-# INKEY: the command, the keys (a pause between), the value afterwards, and the prompt line
-# afterwards (Enter is not echoed, so the refused key before it stays in sight).
+screen_bells_on
+# INKEY: the command, the keys (a pause between), the value afterwards, the prompt line
+# afterwards (Enter is not echoed, so the refused key before it stays in sight), and the
+# beeps (one per refused key).
 inkey_cases=(
-  'inkey /k"YN" K1: %%k|x y|y|K1: y'
-  'inkey /k"YN" K2: %%k|N|N|K2: N'
-  'inkey /k"n[Enter]" K3: %%k|a Enter|@28|K3: a'
-  'inkey /d K4: %%k|q 7|7|K4: 7'
-  'inkey K5: %%k|z|z|K5: z'
-  'inkey /w5 K6: %%k|w|w|K6: w'
+  'inkey /k"YN" K1: %%k|x y|y|K1: y|1'
+  'inkey /k"YN" K2: %%k|N|N|K2: N|0'
+  'inkey /k"n[Enter]" K3: %%k|a Enter|@28|K3: a|1'
+  'inkey /d K4: %%k|q 7|7|K4: 7|1'
+  'inkey K5: %%k|z|z|K5: z|0'
+  'inkey /w5 K6: %%k|w|w|K6: w|0'
 )
 for c in "${inkey_cases[@]}"; do
-  IFS='|' read -r cmd keys want shown <<<"$c"
+  IFS='|' read -r cmd keys want shown beeps <<<"$c"
+  before=$(screen_bells)
   send 'set k=old' Enter
   send "$cmd" Enter
   screen_wait "^${shown%% *} ?\$" 5 || fail "$cmd: prompt"
@@ -66,6 +70,7 @@ for c in "${inkey_cases[@]}"; do
     if [ "$k" = Enter ]; then send Enter; else send -l "$k"; fi
   done
   screen_wait "^$shown\$" 5 || fail "$cmd: the prompt line"
+  [ "$(screen_bells)" -eq $((before + beeps)) ] || fail "$cmd: beeps"
   send 'echo [%k]' Enter
   screen_wait "^\[$want\]$" 5 || fail "$cmd: value"
 done
