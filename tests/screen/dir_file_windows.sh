@@ -3,7 +3,7 @@
 # the prompt lists the directories left, Enter on one makes it current, Ctrl+Enter puts it
 # on the line, Esc closes the window and brings back the screen under it; F7 lists the
 # names that complete the word, Enter puts the picked one in the line, Ctrl+D only beeps
-# (the list and the files stay).
+# (the list and the files stay); Ctrl+C in a window closes it and ends the line.
 #
 # Wine: the console cannot tell Ctrl+Enter from Enter in a terminal, so Ctrl+J (the same
 # line-feed character) stands for it; Home is sent in its xterm form (see keys.sh). The
@@ -63,6 +63,16 @@ home; send Down Down Enter
 gone ' Directories ' || fail "Enter left the window"
 send 'echo [%_cwd]' Enter
 screen_wait '^\[.*\\beta\]$' || fail "the picked directory is not current"
+
+# Ctrl+C in the window ends the line: the window closes and the next prompt starts on a
+# line of its own.
+send 'echo broken' C-PPage
+screen_wait ' Directories ' || fail "directory window for Ctrl+C"
+send C-c
+gone ' Directories ' || fail "Ctrl+C left the window"
+screen_wait '^\[[^]]*\]$' || fail "no prompt on a line of its own after Ctrl+C"
+screen_text | grep -q 'echo broken\[' && fail "the prompt after Ctrl+C joined the broken line"
+[ "$(screen_count '^broken$')" -eq 0 ] || fail "the line broken by Ctrl+C ran"
 
 # Enter with text on the line changes the directory and leaves the line to be finished.
 send 'echo [%_cwd' C-PPage
