@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # INPUT and INKEY at a real console: INPUT /E puts the current value on the line for
 # editing (an empty answer removes the variable), INPUT without it starts empty, /L limits
-# the length; INKEY takes the first key its mask, /D or nothing refuses (a backspace after
-# a refused key puts the next echo over it), stores Enter as @28, and /W gives up after the time with the variable
-# unchanged or takes a key typed in time.
+# the length, /W waits for the first key; INKEY takes the first key its mask (or /D) lets
+# through and beeps at the others (a backspace after a refused key puts the next echo over
+# it), stores Enter as @28, and with /W takes a key typed in time or gives up after the
+# time with the variable unchanged, as INPUT /W does.
 #
 # Wine: End is sent in its xterm form (see keys.sh); a pause follows Esc so that the
 # terminal does not join it to the next key as an escape sequence. The error beep drops
@@ -25,6 +26,7 @@ input_cases=(
   'two words|input /e V2: %%v|V2: ?two words$|ESC|'
   'hello|input V3: %%v|V3: ?$|fresh|fresh'
   'hello|input /l3 V4: %%v|V4: ?$|abcdef|abc'
+  'old|input /w3 /e V5: %%v|V5: ?$|X|oldX'
 )
 for c in "${input_cases[@]}"; do
   IFS='|' read -r preset cmd before keys want <<<"$c"
@@ -85,6 +87,15 @@ screen_wait 'Wait: ?$' 5 || fail "INKEY /W prompt"
 screen_wait '^\[.*\]$' 5 || fail "INKEY /W1 did not give up"
 send 'echo [%k]' Enter
 screen_wait '^\[old\]$' 5 || fail "INKEY /W changed the variable"
+# INPUT /W the same, even with /E: the line is not edited at all.
+send 'cls' Enter
+sleep 0.3
+send 'set v=kept' Enter
+send 'input /w1 /e Wait: %%v' Enter
+screen_wait 'Wait: ?$' 5 || fail "INPUT /W prompt"
+screen_wait '^\[.*\]$' 5 || fail "INPUT /W1 did not give up"
+send 'echo [%v]' Enter
+screen_wait '^\[kept\]$' 5 || fail "INPUT /W changed the variable"
 
 send 'exit' Enter
 session_gone 10 || { echo "shell did not end"; exit 1; }
