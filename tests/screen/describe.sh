@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # DESCRIBE at a real console: the prompt names the file in double quotes, the current
 # description is on the line for editing, a new text is written with CR LF (a name with a
-# blank in double quotes) to a description file created hidden, and an empty entry removes
-# the line (the last one deleting the file).
+# blank in double quotes) to a description file created hidden, Ctrl+C changes nothing, and
+# an empty entry removes the line (the last one deleting the file).
 #
 # Wine: End is sent in its xterm form (see keys.sh); a pause follows Esc so that the
 # terminal does not join it to the next key as an escape sequence.
@@ -52,6 +52,14 @@ send 'describe "my file.txt"' Enter
 screen_wait 'Describe ".*my file\.txt" : first text$' || fail "current description not shown"
 end; send ' more' Enter
 expect $'plain.txt plain one\\r\n"my file.txt" first text more\\r' "file after the edit"
+
+# Ctrl+C at the prompt changes nothing.
+send 'describe plain.txt' Enter
+screen_wait 'Describe ".*plain\.txt" : plain one$' || fail "prompt to cancel"
+send 'zzz' C-c
+screen_wait '\^C$' || fail "Ctrl+C at the prompt"
+sleep 0.3
+expect $'plain.txt plain one\\r\n"my file.txt" first text more\\r' "file after Ctrl+C"
 
 # An empty entry removes the line; removing the last line deletes the file.
 send 'describe plain.txt' Enter
