@@ -363,6 +363,7 @@ int CmdTimer(int argc, char** argv) {
             continue;
         }
         for (const char* p = w + 1; !IsWordEnd(*p); ++p) {
+            if (*p == Config.SwitchChar) continue; // "/2/S": the switch character starts another switch
             const char c = Upper(*p);
             const bool letter = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
             if (!letter) break;

@@ -445,6 +445,12 @@ TEST_F(ClockCommands, TimerOnOffSplitAndRestart) {
     o = Run(CmdTimer, "TIMER", {"/3s"});
     EXPECT_EQ(o.out, "Timer 3 on:  0:01:04\r\n") << "a split of a stopped timer starts it";
     EXPECT_EQ(o.result, 0);
+
+    // Switches written together, each with its own switch character.
+    o = Run(CmdTimer, "TIMER", {"/3/S"});
+    EXPECT_EQ(o.out, "Timer 3  Elapsed: 0:00:00.00\r\n") << "/3/S is timer 3 and a split";
+    EXPECT_TRUE(Clock.timers[2].running);
+    EXPECT_EQ(Run(CmdTimer, "TIMER", {"/3/X"}).result, 1);
 }
 
 TEST_F(ClockCommands, TimerRejectsOtherSwitches) {
