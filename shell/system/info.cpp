@@ -59,12 +59,15 @@ int ForEachDriveArgument(int argc, char** argv, F&& perDrive) {
     return perDrive(current.data()) != 0 ? 2 : 0;
 }
 
+// "/R", also repeated ("/RR") or written together ("/R/R"): the switch character starts
+// another switch, and a switch character with no letter after it is not a switch.
 bool IsRevisionSwitch(const char* word, size_t len) {
     if (len < 2 || word[0] != Config.SwitchChar) return false;
     for (size_t i = 1; i < len; ++i) {
-        if (UpperAscii(word[i]) != 'R') return false;
+        const bool next = word[i] == Config.SwitchChar;
+        if (next ? word[i - 1] == Config.SwitchChar : UpperAscii(word[i]) != 'R') return false;
     }
-    return true;
+    return word[len - 1] != Config.SwitchChar;
 }
 
 } // namespace

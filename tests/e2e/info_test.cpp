@@ -265,11 +265,14 @@ TEST(InfoVer, VersionLinesAndRevision) {
     RunResult plain = RunKiv("/C ver");
     EXPECT_TRUE(std::regex_search(plain.out, first)) << plain.out;
     EXPECT_EQ(Lines(plain.out).size(), 2u) << plain.out;
-    RunResult rev = RunKiv("/C ver /r");
-    EXPECT_TRUE(std::regex_search(rev.out, first)) << rev.out;
-    EXPECT_TRUE(Contains(rev.out, "\r\nKivo/NT Revision B (49)   Windows NT Build " + std::string(build) + "\r\n")) << rev.out;
+    for (const char* revision : {"/C ver /r", "/C ver /r/R"}) {
+        RunResult rev = RunKiv(revision);
+        EXPECT_TRUE(std::regex_search(rev.out, first)) << revision << rev.out;
+        EXPECT_TRUE(Contains(rev.out, "\r\nKivo/NT Revision B (49)   Windows NT Build " + std::string(build) + "\r\n"))
+            << revision << rev.out;
+    }
 
-    for (const char* bad : {"/C ver x", "/C ver /r /q", "/C ver /"}) {
+    for (const char* bad : {"/C ver x", "/C ver /r /q", "/C ver /", "/C ver /r/", "/C ver /r/q"}) {
         RunResult u = RunKiv(bad);
         EXPECT_EQ(u.err, "Usage : VER [/R]\r\n") << bad;
         EXPECT_EQ(u.out, "") << bad;
