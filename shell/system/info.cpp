@@ -25,6 +25,10 @@ bool HasDriveLetter(const char* path) {
            ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
+// A path that begins with a drive: whatever stands before the colon is its letter, so a
+// bad one such as "1:" is refused by the system rather than taken for the current drive.
+bool NamesDrive(const char* path) { return path != nullptr && path[0] != '\0' && path[1] == ':'; }
+
 // The root "X:\" of drive `letter`.
 std::array<char, 4> DriveRoot(char letter) { return {letter, ':', '\\', '\0'}; }
 
@@ -105,7 +109,7 @@ int FormatVolumeLine(std::span<char> out, char drive, const char* label, uint32_
 char* VolumeInfo(const char* path, char* label, uint32_t& serial) {
     std::array<char, 4> root{};
     const char* rootText = nullptr; // the root of the current directory
-    if (HasDriveLetter(path)) {
+    if (NamesDrive(path)) {
         root = DriveRoot(path[0]);
         rootText = root.data();
     } else {
@@ -145,7 +149,7 @@ int ShowVolume(const char* arg) {
 
 int DiskSpace(const char* drive, DiskSpaceInfo& info) {
     info = DiskSpaceInfo{};
-    const bool lettered = HasDriveLetter(drive);
+    const bool lettered = NamesDrive(drive);
     const std::array<char, 4> root = DriveRoot(lettered ? drive[0] : 'C');
     const char* rootText = lettered ? root.data() : nullptr; // nullptr: the current directory's root
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;

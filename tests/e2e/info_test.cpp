@@ -164,6 +164,15 @@ TEST(InfoVol, BadDrivesAreReportedAndGiveTwo) {
     RunResult first = RunIn("/C vol " + missing + " c:", dir);
     EXPECT_EQ(first.out, ExpectedVolumeLine('C') + "\r\n");
     EXPECT_EQ(first.exitCode, 2);
+    // Whatever stands before the colon names the drive: "1:" is no drive, not the current one.
+    for (const char* cmd : {"/C vol 1:", "/C free 1:"}) {
+        RunResult bad = RunIn(cmd, dir);
+        EXPECT_EQ(bad.out.find("Volume in drive"), std::string::npos) << cmd << bad.out;
+        EXPECT_TRUE(Contains(bad.err, "\"1:\\\"")) << cmd << bad.err;
+        EXPECT_EQ(bad.out.find("bytes"), std::string::npos) << cmd << bad.out;
+    }
+    // Only VOL sets the exit code (FREE's result is not the shell's exit code).
+    EXPECT_EQ(RunIn("/C vol 1:", dir).exitCode, 2);
 }
 
 TEST(InfoFree, FiguresAreWholeAndAddUp) {
