@@ -322,8 +322,13 @@ bool StartCompletion(Editor& ed, Completion& c, KeyCode key) {
     const char* t = ed.e.text;
     int from = ed.e.cursor;
     if (from > 0 && t[from - 1] == '"') {
+        // A quote at the start or after a blank opens the name itself.
         int q = from - 2;
-        while (q >= 0 && t[q] != '"') --q;
+        if (q >= 0 && !IsEditBlank(static_cast<unsigned char>(t[q]))) {
+            while (q >= 0 && t[q] != '"') --q;
+        } else {
+            q = -1;
+        }
         from = q >= 0 ? q : from - 1;
     } else {
         while (from > 0 && !EndsCompletionWord(t[from - 1])) --from;
