@@ -57,6 +57,9 @@ for i in range(2000):
         f.write(b"y" * (i % 1000 + 1))
 PY
 NEEDLES=286 # leaves 0, 7, ... 1995
+# Seen on a loaded two-core machine (cmd/kiv): DIR 16-20, DIR /S 1.8-2.7 (0.5 before the
+# drive query left the per-directory path), FFIND /S by name 1.1, COPY 0.8-1.05; LIST of
+# 200 MB opens in 0.3-0.4 s and reaches its end in 1.3-2.0 s.
 
 cd "$BENCH_DIR/flat"
 expect_lines 20000 'f[0-9]{5}\.txt$' wine64 "$KIV_EXE" /C dir
