@@ -1,0 +1,202 @@
+// Bad input to every internal command: the names come from the shell's own command table
+// (the `?` listing), so a command added later is swept too. Each command gets every hostile
+// argument text in one shell run: a batch file calls one small batch file per case, then
+// says "SURVIVED". The shell must end by itself, with an exit code that is not a crash, and
+// still run the line after the cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_kiv.h"
+
+namespace {
+
+// Commands that act on the machine or the desktop in a way no test can undo or watch:
+// REBOOT restarts the machine; START and DETACH start programs (with no program named, a
+// new shell in a window of its own) that outlive the run and cannot be checked from here;
+// MSGBOX shows a window and waits for a click.
+const std::set<std::string> Excluded = {"REBOOT", "START", "DETACH", "MSGBOX"};
+
+// Commands that end the shell, or every batch file, by design: each case runs in a shell of
+// its own and only the clean ending is checked.
+const std::set<std::string> EndsTheRun = {"EXIT", "CANCEL"};
+
+// Cases a command may take as a fair request: DELAY waits as long as it is told (Ctrl+C
+// ends the wait).
+const std::set<std::pair<std::string, std::string>> Skipped = {{"DELAY", "numbers out of range"}};
+
+// The environment of every run: the long texts the cases expand.
+std::string SweepEnvironment() {
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += i ? " a" : "a";
+    return "LONGWORD=" + std::string(2000, 'w') + "\nMANYWORDS=" + many + "\n";
+}
+
+std::string ManyWords(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += i ? " a" : "a";
+    return s;
+}
+
+std::string LongPath() {
+    std::string s = "C:\\";
+    while (s.size() < 300) s += "dir45678\\";
+    return s + "file.txt";
+}
+
+std::string Nested(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "%@len[";
+    s += "x";
+    for (int i = 0; i < depth; ++i) s += "]";
+    return s;
+}
+
+struct HostileCase {
+    const char* what;
+    std::string text; // the argument text after the command name
+};
+
+std::vector<HostileCase> HostileCases() {
+    return {
+        {"nothing", ""},
+        {"unclosed quote", "\"abc def"},
+        {"unclosed back-quote", "`abc def"},
+        {"lone switch character", "/"},
+        {"unknown switches", "/# /~ /!"},
+        {"help switch", "/?"},
+        // A batch line is read in pieces of at most 1023 characters: the longest texts come
+        // from variables, which expand to the whole 2046-character line.
+        {"1000-character word", std::string(1000, 'w')},
+        {"2000-character word", "%LONGWORD%"},
+        {"500 words", ManyWords(500)},
+        {"1000 words", "%MANYWORDS%"},
+        {"261-character name", std::string(261, 'n')},
+        {"wildcards that match nothing", "nomatch*?.zzq x?y*.q"},
+        {"control characters", "\x01\x02\x07\x08\x0b\x0c\x1b\x7f\xff abc"},
+        {"Ctrl+Z in the line", "abc \x1a def"},
+        {"path longer than 260", LongPath()},
+        {"brackets nested too deep", Nested(14)},
+        {"unclosed function bracket", "%@len[abc"},
+        {"percent at the end", "abc %"},
+        {"escape at the end", "abc ^"},
+        {"drive that does not exist", "Q:\\x Q:\\x\\*.*"},
+        {"unclosed parenthesis", "( abc"},
+        {"numbers out of range", "99999999999999999999 -2147483649"},
+        {"bad range and attribute switches", "/[s99999999999999999999] /[d13-45-99,x] /[ /A:zq"},
+        {"redirection to a drive that does not exist", "abc > Q:\\x\\out.txt"},
+    };
+}
+
+// What standard input holds: a few lines with the keys that leave a prompt or a viewer.
+const char* const Keys = "n\r\nq\r\n\x1b\r\n\r\nn\r\n";
+
+bool Crashed(const RunResult& r) {
+    const unsigned code = static_cast<unsigned>(r.exitCode);
+    return r.timedOut || code >= 0xC0000000u || r.err.find("terminate called") != std::string::npos ||
+           r.err.find("abnormal program termination") != std::string::npos;
+}
+
+std::vector<std::string> CommandNames() {
+    RunResult r = RunKiv("/L /C ?");
+    std::vector<std::string> names;
+    std::istringstream words(r.out);
+    for (std::string w; words >> w;) names.push_back(w);
+    return names;
+}
+
+// The last "CASE n" marker the run printed: the case that was running when it stopped.
+std::string LastCase(const std::string& out, const std::vector<HostileCase>& cases) {
+    const size_t at = out.rfind("CASE ");
+    if (at == std::string::npos) return "(before the first case)";
+    const int n = std::atoi(out.c_str() + at + 5);
+    return n >= 0 && n < static_cast<int>(cases.size()) ? cases[n].what : "?";
+}
+
+// One shell run: a batch file and what to expect of it.
+struct ShellRun {
+    std::string command;
+    std::string batch;
+    const char* onlyCase = nullptr; // set when the run holds one case that ends the run
+};
+
+// Every case of one command in one batch file (or one file per case for a command that
+// ends the run). All files are written before any shell starts: a file being written while
+// another thread starts a shell would leave that shell an inherited handle to it.
+void PrepareRuns(const std::string& name, const std::vector<HostileCase>& cases, std::vector<ShellRun>& runs) {
+    if (EndsTheRun.count(name)) {
+        for (const HostileCase& c : cases) {
+            const std::string file = ScratchDir() + "\\case.btm";
+            WriteFileBytes(file, name + " " + c.text + "\r\necho AFTER\r\n");
+            runs.push_back({name, file, c.what});
+        }
+        return;
+    }
+    const std::string dir = ScratchDir();
+    std::string main = "@echo off\r\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string file = dir + "\\c" + std::to_string(i) + ".btm";
+        const bool skip = Skipped.count({name, cases[i].what}) != 0;
+        WriteFileBytes(file, skip ? "rem\r\n" : name + " " + cases[i].text + "\r\n");
+        main += "echo CASE " + std::to_string(i) + "\r\ncall " + file + "\r\n";
+    }
+    main += "echo SURVIVED\r\n";
+    WriteFileBytes(dir + "\\sweep.btm", main);
+    runs.push_back({name, dir + "\\sweep.btm"});
+}
+
+std::string Tail(const std::string& s) { return s.substr(s.size() > 600 ? s.size() - 600 : 0); }
+
+// Run one shell in a fresh directory; the fault found, or "".
+std::string Check(const ShellRun& run, const std::vector<HostileCase>& cases) {
+    RunOptions o;
+    o.input = Keys;
+    o.timeoutMs = 30000;
+    o.extraEnv = SweepEnvironment();
+    RunResult r = RunKiv("/L /C " + run.batch, o);
+    const std::string where = run.onlyCase ? run.onlyCase : LastCase(r.out, cases);
+    std::string fault;
+    if (Crashed(r)) {
+        fault = (r.timedOut ? "hung" : "crashed with " + std::to_string(static_cast<unsigned>(r.exitCode))) +
+                " in case: " + where;
+    } else if (!run.onlyCase && r.out.find("SURVIVED") == std::string::npos) {
+        fault = "did not reach the next line after case: " + where;
+    }
+    if (fault.empty()) return fault;
+    return fault + "\n--- out (tail):\n" + Tail(r.out) + "\n--- err (tail):\n" + Tail(r.err);
+}
+
+TEST(BadInputSweep, EveryCommandSurvivesHostileArguments) {
+    const std::vector<std::string> names = CommandNames();
+    // The listing itself must work, or the sweep would quietly cover nothing.
+    ASSERT_GT(names.size(), 50u);
+    ASSERT_NE(std::find(names.begin(), names.end(), "ECHO"), names.end());
+    const std::vector<HostileCase> cases = HostileCases();
+
+    std::vector<ShellRun> runs;
+    for (const std::string& n : names) {
+        if (!Excluded.count(n)) PrepareRuns(n, cases, runs);
+    }
+    std::vector<std::string> faults(runs.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < runs.size();) faults[i] = Check(runs[i], cases);
+        });
+    }
+    for (std::thread& t : workers) t.join();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (!faults[i].empty()) ADD_FAILURE() << runs[i].command << ": " << faults[i];
+    }
+}
+
+} // namespace
