@@ -50,6 +50,11 @@ int ColourValue(std::string_view word) {
 
 } // namespace
 
+int ParseColourWord(std::string_view word) {
+    const int v = ColourValue(word);
+    return v == NoColour ? ColourNone : v;
+}
+
 const char* ColourName(int n) { return (n >= 0 && n < 16) ? ColourNames[n] : ""; }
 
 const char* ParseColours(const char* text, int& foreground, int& background) {

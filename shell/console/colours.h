@@ -9,6 +9,10 @@ constexpr int ColourNone = -1;
 /// The name of console colour n (0..15): "Bla" .. "Whi", "Bri Bla" .. "Bri Whi"; "" outside.
 const char* ColourName(int n);
 
+/// One colour word (a number 0..15 or one of the eight names, by its first three
+/// letters): the colour number, or ColourNone.
+int ParseColourWord(std::string_view word);
+
 /// The colour words at the start of `text`. `foreground` gets the colour number (0..15),
 /// with 8 added for BRI and 0x80 (the background intensity) for BLI, or ColourNone;
 /// `background` gets 0..15 or ColourNone. Returns the text after the last word used.

@@ -131,6 +131,16 @@ void SetCursorShape(bool toggled) {
     SetConsoleCursorInfo(ConsoleOutputHandle(), &info);
 }
 
+void ClearBuffer() {
+    ScreenInfo s = ReadScreenInfo();
+    if (!s.valid) return;
+    const DWORD cells = static_cast<DWORD>(s.columns) * static_cast<DWORD>(s.rows);
+    DWORD done = 0;
+    FillConsoleOutputCharacterA(ConsoleOutputHandle(), ' ', cells, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(ConsoleOutputHandle(), static_cast<WORD>(s.attributes), cells, COORD{0, 0}, &done);
+    SetConsoleCursorPosition(ConsoleOutputHandle(), COORD{0, 0});
+}
+
 void SetTextColour(int attribute) {
     SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), static_cast<WORD>(attribute));
 }

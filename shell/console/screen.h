@@ -72,6 +72,9 @@ CursorColours GetCursorColours();
 /// Set the cursor height for the current edit mode (insert XOR `toggled`) from CursorIns and
 /// CursorOver; when either setting is -1 the cursor is left alone.
 void SetCursorShape(bool toggled);
+/// Blank the whole screen buffer (not only the window) in its current text attribute and
+/// put the cursor at the buffer's top left corner.
+void ClearBuffer();
 /// Colour of later teletype output on standard output.
 void SetTextColour(int attribute);
 

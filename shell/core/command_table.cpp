@@ -12,9 +12,12 @@
 #include "shell/batch/shift.h"
 #include "shell/batch/text.h"
 #include "shell/config/setdos.h"
+#include "shell/console/drawing.h"
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
 #include "shell/core/start.h"
+#include "shell/files/copy.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
 #include "shell/files/type.h"
@@ -27,6 +30,9 @@
 #include "shell/system/reboot.h"
 #include "shell/system/switches.h"
 #include "shell/system/windows.h"
+#include "shell/tools/ffind.h"
+#include "shell/tools/list.h"
+#include "shell/tools/select.h"
 #include "shell/vars/eset.h"
 #include "shell/vars/set.h"
 
@@ -47,17 +53,25 @@ CommandEntry Table[] = {
     {"CD", CmdCd, X | R | Q | E | P},
     {"CDD", CmdCdd, X | R | Q | E | P},
     {"CHDIR", CmdCd, X | R | Q | T | E | P},
+    {"CLS", CmdCls, X | R | Q},
+    {"COLOR", CmdColor, X | R | Q},
+    {"COPY", CmdCopy, X | R | Q | C | E | P},
     {"DATE", CmdDate, X | R | Q | E},
     {"DELAY", CmdDelay, X | R | Q | T},
+    {"DESCRIBE", CmdDescribe, X | R | Q | C},
     {"DETACH", CmdDetach, Q | C | E | W},
     {"DIR", CmdDir, X | R | Q | E | P},
     {"DIRS", CmdDirs, X | R | Q},
     {"DO", CmdDo, Q | G | B},
+    {"DRAWBOX", CmdDrawbox, X | R | Q},
+    {"DRAWHLINE", CmdDrawline, X | R | Q},
+    {"DRAWVLINE", CmdDrawline, X | R | Q},
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
     {"ESET", CmdEset, X | R | Q},
     {"EXIT", CmdExit, X | R | Q},
+    {"FFIND", CmdFfind, X | R | Q},
     {"FOR", CmdFor, G | C},
     {"FREE", CmdFree, X | R | Q | T},
     {"GOSUB", CmdGosub, X | R | Q | T | B},
@@ -70,11 +84,13 @@ CommandEntry Table[] = {
     {"INPUT", CmdInkey, X | R | Q},
     {"KEYBD", CmdKeybd, X | R | Q | T},
     {"KEYS", CmdKeys, X | R | Q | T},
+    {"LIST", CmdList, X | R | Q},
     {"LOADBTM", CmdLoadbtm, X | R | Q | T | B},
     {"LOG", CmdLog, X | R | Q},
     {"MD", CmdMd, X | R | Q | E | P},
     {"MEMORY", CmdMemory, X | R | Q},
     {"MKDIR", CmdMd, X | R | Q | E | P},
+    {"MOVE", CmdMove, X | R | Q | C | E},
     {"MSGBOX", CmdMsgbox, X | Q},
     {"ON", CmdOn, G | B},
     {"PATH", CmdPath, X | R | Q | P},
@@ -88,6 +104,9 @@ CommandEntry Table[] = {
     {"REM", CmdRem, X | R | Q | P},
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
+    {"SCREEN", CmdScreen, X | R | Q},
+    {"SCRPUT", CmdScrput, X | R},
+    {"SELECT", CmdSelect, G},
     {"SET", CmdSet, X | R | Q | E},
     {"SETDOS", CmdSetdos, X | R | Q | T},
     {"SETLOCAL", CmdSetlocal, X | R | Q | B},
@@ -104,6 +123,7 @@ CommandEntry Table[] = {
     {"VER", CmdVer, X | R | Q},
     {"VERIFY", CmdVerify, X | R | Q | T},
     {"VOL", CmdVol, X | R | Q | T | E},
+    {"VSCRPUT", CmdScrput, X | R},
     {"WINDOW", CmdWindow, X | R | Q | E},
     {"Y", CmdY, X | R | Q | C},
 };

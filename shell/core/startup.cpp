@@ -21,6 +21,8 @@
 #include "shell/core/shell_block.h"
 #include "shell/core/shell_state.h"
 #include "shell/core/exec_hooks.h"
+#include "shell/files/descriptions.h"
+#include "shell/files/selection.h"
 #include "shell/input/editor.h"
 #include "shell/input/linereader.h"
 #include "shell/system/datetime.h"
@@ -413,6 +415,7 @@ void ShellMain() {
         InstallExpansion();
         InstallVariableFunctions();
         InstallEditor();
+        SelectionHooks.purgeDescriptions = [](const char* dir) { PurgeDescriptions(dir); };
         if (!args.noCtrlHandler) InstallConsoleCtrlHandler();
         if (!Shell.Transient) {
             ApplyWindowPlacement();

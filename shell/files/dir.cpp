@@ -56,9 +56,7 @@ struct DirRun {
     Totals total;
     DriveInfo drive;
     bool longLayout = false;
-    bool firstColours = true;
-    std::vector<DirColourRule> colours;
-    bool coloursRead = false;
+    DirColourState colours;
 };
 
 bool LongLayout(const DirRun& run) { return run.longLayout; }
@@ -364,8 +362,6 @@ void ResetDirOptions() {
     DirOpts.hour24 = Use24HourTimes();
 }
 
-namespace {
-
 // ---- Reading ------------------------------------------------------------------------------
 
 int ReadDirListing(uint32_t kinds, const char* specIn, DirListing& listing, bool loadDescriptions,
@@ -457,27 +453,48 @@ int ReadDirListing(uint32_t kinds, const char* specIn, DirListing& listing, bool
     return 0;
 }
 
+void ReadDirSubdirectories(const char* spec, uint32_t kinds, DirListing& subdirs) {
+    PathBuffer dirs{};
+    const size_t at = std::min(NamePosition(spec), MaxPathText);
+    std::memcpy(dirs.data(), spec, at);
+    dirs[at] = '\0';
+    AppendPathComponent(dirs, "*.*");
+    // Every subdirectory, whatever the attribute selection, the ranges or the description
+    // filter: only the hidden and system kinds carry over.
+    const uint32_t saveFlags = DirOpts.flags;
+    char saveFilter[sizeof DirOpts.descFilter];
+    std::memcpy(saveFilter, DirOpts.descFilter, sizeof saveFilter);
+    DirOpts.descFilter[0] = '\0';
+    DirOpts.flags |= DirHideDots;
+    ReadDirListing((kinds & (AttrHidden | AttrSystem)) | AttrDirectory | FindDirsOnly, dirs.data(), subdirs, false, true,
+                   nullptr);
+    DirOpts.flags = saveFlags;
+    std::memcpy(DirOpts.descFilter, saveFilter, sizeof saveFilter);
+}
+
 // ---- Colours ------------------------------------------------------------------------------
 
-void ApplyDirColours(std::span<DirListEntry> table, DirRun& run) {
+void ApplyDirColours(std::span<DirListEntry> table, DirColourState& state, bool longLayout) {
     if (!DirOpts.colourAllowed || (DirOpts.flags & DirNoColour)) return;
     const char* list = GetEnvVar("colordir");
     if (list == nullptr || *list == '\0') list = ConfigString(Config.ColorDir);
     if (list == nullptr || *list == '\0') return;
-    if (run.firstColours) {
+    if (state.firstCall) {
         // The attribute at the cursor is only meaningful once something was written there.
         const Console::ScreenPos pos = Console::GetCursorPos();
         PutText(" ");
         Console::SetCursorPos(pos.row, pos.column);
-        run.firstColours = false;
+        state.firstCall = false;
     }
     DirOpts.defaultColour = Console::GetCursorColours().attribute;
-    if (!run.coloursRead) {
-        run.colours = ParseDirColours(list, DirOpts.defaultColour);
-        run.coloursRead = true;
+    if (!state.rulesRead) {
+        state.rules = ParseDirColours(list, DirOpts.defaultColour);
+        state.rulesRead = true;
     }
-    for (auto& e : table) e.colour = static_cast<int16_t>(DirEntryColour(run.colours, e, LongLayout(run)));
+    for (auto& e : table) e.colour = static_cast<int16_t>(DirEntryColour(state.rules, e, longLayout));
 }
+
+namespace {
 
 // ---- Printing -----------------------------------------------------------------------------
 
@@ -721,7 +738,7 @@ void ListDirectory(char* spec, DirRun& run, bool subdirectory) {
                 DirNewline();
                 DirNewline();
             }
-            if (!(DirOpts.flags & DirTotalsOnly)) ApplyDirColours(listing.entries, run);
+            if (!(DirOpts.flags & DirTotalsOnly)) ApplyDirColours(listing.entries, run.colours, LongLayout(run));
             PrintListing(listing, spec, run, here);
         }
     }
@@ -737,22 +754,8 @@ void ListDirectory(char* spec, DirRun& run, bool subdirectory) {
     // Every subdirectory, whatever the selection.
     const size_t at = NamePosition(spec);
     const std::string pattern = spec + at;
-    PathBuffer dirs{};
-    std::memcpy(dirs.data(), spec, at);
-    dirs[at] = '\0';
-    AppendPathComponent(dirs, "*.*");
     DirListing subdirs;
-    {
-        const uint32_t saveFlags = DirOpts.flags;
-        char saveFilter[sizeof DirOpts.descFilter];
-        std::memcpy(saveFilter, DirOpts.descFilter, sizeof saveFilter);
-        DirOpts.descFilter[0] = '\0';
-        DirOpts.flags |= DirHideDots;
-        ReadDirListing((DirOpts.kinds & (AttrHidden | AttrSystem)) | AttrDirectory | FindDirsOnly, dirs.data(), subdirs,
-                       false, true, nullptr);
-        DirOpts.flags = saveFlags;
-        std::memcpy(DirOpts.descFilter, saveFilter, sizeof saveFilter);
-    }
+    ReadDirSubdirectories(spec, DirOpts.kinds, subdirs);
     bool visited = false;
     const std::string saved = spec;
     for (const auto& d : subdirs.entries) {

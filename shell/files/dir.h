@@ -91,6 +91,22 @@ void ResetDirOptions();
 /// into `letters` (15 bytes). Returns the position after them.
 const char* ParseSortOrder(const char* text, char* letters);
 
+/// Read the entries of `spec` that FindFile returns for `kinds` (its search flags) into
+/// `listing`, shaped by DirOpts: "." and ".." skipped with /B or /H, names cased by /E and
+/// /L, long names in the pool when `longLayout` (else the found name in the short-name
+/// field), time stamps, descriptions when `loadDescriptions` (and the description filter),
+/// then sorted unless the sort letters begin with "u". `spec` is a full path and may end
+/// in an include list; the description filter drops entries that do not match; every mark
+/// is 0. Nothing found reports error 2 with the specification unless DirOpts has /S.
+/// Returns 0.
+int ReadDirListing(uint32_t kinds, const char* spec, DirListing& listing, bool loadDescriptions, bool longLayout,
+                   const FileRanges* ranges);
+
+/// Read every subdirectory of the directory part of `spec` (its long names; "." and ".."
+/// left out; hidden and system ones only when `kinds` allows them; no attribute selection,
+/// ranges or descriptions), sorted like a listing. For "/S" walks.
+void ReadDirSubdirectories(const char* spec, uint32_t kinds, DirListing& subdirs);
+
 /// Compare names without regard to case; unless `plain`, digit runs at the same position
 /// compare by value. The difference of the first differing upper-cased characters.
 int CompareNames(const char* a, const char* b, bool plain);
@@ -141,5 +157,16 @@ struct DirColourRule {
 std::vector<DirColourRule> ParseDirColours(const char* list, int defaultColour);
 /// The colour of the first rule that matches the entry, or -1.
 int DirEntryColour(const std::vector<DirColourRule>& rules, const DirListEntry& entry, bool longLayout);
+
+/// What the colour assignment keeps between the listings of one command.
+struct DirColourState {
+    bool firstCall = true; // a blank is written once so the attribute at the cursor is real
+    bool rulesRead = false;
+    std::vector<DirColourRule> rules;
+};
+/// Give each entry the colour of the colour list ("colordir", else ColorDir), against the
+/// attribute at the cursor (kept in DirOpts.defaultColour). Nothing without colour output
+/// or with "/D".
+void ApplyDirColours(std::span<DirListEntry> table, DirColourState& state, bool longLayout);
 
 int CmdDir(int argc, char** argv);

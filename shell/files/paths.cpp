@@ -304,10 +304,13 @@ uint16_t VolumeKind(std::string_view path) {
         return VolumeKind(std::string_view(cwd.data(), n).substr(0, RootLength(cwd.data())));
     }
     // A fixed disk keeps its file system for the life of the process, so its kind is asked
-    // once: searches and path lookups ask for it all the time.
+    // once: searches and path lookups ask for it all the time. Only fixed disks are kept,
+    // so a kept kind needs no second look at the drive type, which is slow to ask for (a
+    // tree walk asks once per directory).
     const int slot = HasDrive(root.data()) ? UpperAscii(root[0]) - 'A' : -1;
+    if (slot >= 0 && slot < 26 && Selection.fixedVolumeKinds[slot] != 0)
+        return static_cast<uint16_t>(Selection.fixedVolumeKinds[slot] - 1);
     const bool fixed = slot >= 0 && slot < 26 && GetDriveTypeA(root.data()) == DRIVE_FIXED;
-    if (fixed && Selection.fixedVolumeKinds[slot] != 0) return static_cast<uint16_t>(Selection.fixedVolumeKinds[slot] - 1);
     const uint16_t kind = QueryVolumeKind(root.data());
     if (fixed) Selection.fixedVolumeKinds[slot] = static_cast<uint8_t>(kind + 1);
     return kind;

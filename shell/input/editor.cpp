@@ -20,6 +20,7 @@
 #include "shell/input/keymap.h"
 #include "shell/input/keynames.h"
 #include "shell/input/linereader.h"
+#include "shell/input/popup_select.h"
 #include "shell/input/readkey.h"
 #include "shell/vars/escapes.h"
 #include "shell/vars/lists.h"
@@ -437,26 +438,41 @@ KeyCode CompleteFileName(Editor& ed, KeyCode k) {
 // the popup hook choose one. Returns the chosen entry's offset, -1 when nothing was chosen,
 // NoWindow when there is no entry or no window to show them in.
 constexpr int NoWindow = -2;
-int ChooseEntry(const char* block, std::string_view prefix, const char* title, PopupClose* how) {
+
+// The popup hook, for the editor: when the window's own output (its help) moved the cursor,
+// the line starts afresh where the cursor is now, as after the editor's own help.
+int Choose(Editor& ed, const char** entries, int* count, int initial, const char* title, PopupClose* how) {
+    const Console::ScreenPos before = Console::GetCursorPos();
+    const int chosen = EditorPopups.choose(entries, count, initial, title, how);
+    const Console::ScreenPos after = Console::GetCursorPos();
+    if (after.row != before.row || after.column != before.column) {
+        ed.originRow = after.row;
+        ed.originColumn = after.column;
+        ed.drawnEnd = 0;
+        Redraw(ed, 0);
+    }
+    return chosen;
+}
+
+int ChooseEntry(Editor& ed, const char* block, std::string_view prefix, const char* title, PopupClose* how) {
     if (block == nullptr || *block == '\0' || EditorPopups.choose == nullptr) return NoWindow;
-    std::string entries;
-    std::vector<int> offsets;
+    // The entries point into the list itself, so that the window can delete one there.
+    std::vector<const char*> entries;
     int initial = -1;
     const int mark = Recall.HistoryPosition >= 0 ? HistoryEntryStart(block, Recall.HistoryPosition) : -1;
     for (int p = 0; block[p] != '\0'; p += static_cast<int>(std::strlen(block + p)) + 1) {
         bool match = true;
         for (size_t i = 0; match && i < prefix.size(); ++i) match = UpperChar(block[p + static_cast<int>(i)]) == UpperChar(prefix[i]);
         if (!match) continue;
-        if (mark >= 0 && p >= mark && initial < 0) initial = static_cast<int>(offsets.size()) + (p == mark ? 1 : 0);
-        offsets.push_back(p);
-        entries += block + p;
-        entries += '\0';
+        if (mark >= 0 && p >= mark && initial < 0) initial = static_cast<int>(entries.size()) + (p == mark ? 1 : 0);
+        entries.push_back(block + p);
     }
-    if (offsets.empty()) return NoWindow;
-    if (initial < 0 || initial >= static_cast<int>(offsets.size())) initial = static_cast<int>(offsets.size()) - 1;
-    const int chosen = EditorPopups.choose(entries.data(), static_cast<int>(offsets.size()), initial, title, how);
-    if (chosen < 0 || chosen >= static_cast<int>(offsets.size())) return -1;
-    return offsets[static_cast<size_t>(chosen)];
+    if (entries.empty()) return NoWindow;
+    if (initial < 0 || initial >= static_cast<int>(entries.size())) initial = static_cast<int>(entries.size()) - 1;
+    int count = static_cast<int>(entries.size());
+    const int chosen = Choose(ed, entries.data(), &count, initial, title, how);
+    if (chosen < 0 || chosen >= count) return -1;
+    return static_cast<int>(entries[static_cast<size_t>(chosen)] - block);
 }
 
 // ---- Ending -------------------------------------------------------------------------
@@ -658,9 +674,10 @@ int EditLine(char* buffer, int max, uint32_t flags) {
             PopupClose how = PopupCancelled;
             int chosen = -1;
             if (EditorPopups.choose != nullptr && StartCompletion(ed, c, KeyF7)) {
-                std::string entries;
-                for (const std::string& m : c.matches) entries += m + '\0';
-                chosen = EditorPopups.choose(entries.data(), static_cast<int>(c.matches.size()), 0, " Filenames ", &how);
+                std::vector<const char*> entries;
+                for (const std::string& m : c.matches) entries.push_back(m.c_str());
+                int count = static_cast<int>(entries.size());
+                chosen = Choose(ed, entries.data(), &count, 0, " Filenames ", &how);
             }
             if (chosen < 0 || !ShowMatch(ed, c, chosen)) Console::ErrorBeep();
             continue;
@@ -670,7 +687,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
             PopupClose how = PopupCancelled;
             const char* start = ed.e.text;
             while (IsEditBlank(static_cast<unsigned char>(*start))) ++start;
-            const int chosen = ChooseEntry(Lists.HistoryList.start, start, " History ", &how);
+            const int chosen = ChooseEntry(ed, Lists.HistoryList.start, start, " History ", &how);
             if (chosen < 0) {
                 if (chosen == NoWindow) Console::ErrorBeep();
                 continue;
@@ -683,7 +700,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
         case KeyCtrlPgUp:
         case KeyCtrlPgDn: {
             PopupClose how = PopupCancelled;
-            const int chosen = ChooseEntry(Lists.DirHistoryList.start, "", " Directories ", &how);
+            const int chosen = ChooseEntry(ed, Lists.DirHistoryList.start, "", " Directories ", &how);
             if (chosen < 0) {
                 if (chosen == NoWindow) Console::ErrorBeep();
                 continue;
@@ -709,6 +726,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
 
 void InstallEditor() {
     LineReader.editLine = EditLine;
+    InstallPopupPicker();
     ExecHooks.addHistory = AddHistory;
     SelectionHooks.addDirHistory = [](const char* dir) { AddDirHistory(dir); };
 }

@@ -24,9 +24,11 @@ enum PopupClose : int { PopupCancelled = 0, PopupChosen = 1, PopupEditChosen = 2
 /// The popup windows the editor opens. Until their owner fills them, each is unset and the
 /// key that would open it sounds the error beep.
 struct EditorPopupHooks {
-    /// Show `count` NUL-separated `entries` in a window titled `title` with entry `initial`
-    /// selected; returns the chosen index (or -1) and sets `how`.
-    int (*choose)(const char* entries, int count, int initial, const char* title, PopupClose* how) = nullptr;
+    /// Show the `*count` strings of `entries` in a window titled `title` with entry `initial`
+    /// selected; returns the chosen index (or -1) and sets `how`. Entries that point into
+    /// the command or directory history may be deleted there meanwhile: `entries` and
+    /// `*count` then describe what is left.
+    int (*choose)(const char** entries, int* count, int initial, const char* title, PopupClose* how) = nullptr;
 };
 extern EditorPopupHooks EditorPopups;
 

@@ -117,11 +117,11 @@ KeyCode ReadKey(uint32_t flags) {
     return code;
 }
 
-int KeyAvailable() {
-    PollBreak();
-    if (KeyReader.repeatsLeft > 0) return 1;
-    if (!StdInIsConsole()) return 1;
-    HANDLE input = StdInHandle();
+namespace {
+
+// 1 when a keystroke waits in the console input buffer `input`; events that are no
+// keystroke are taken away on the way.
+int ConsoleKeyWaiting(HANDLE input) {
     for (;;) {
         INPUT_RECORD record;
         DWORD count = 0;
@@ -139,6 +139,21 @@ int KeyAvailable() {
         }
         ReadConsoleInputA(input, &record, 1, &count);
     }
+}
+
+} // namespace
+
+int KeyAvailable() {
+    PollBreak();
+    if (KeyReader.repeatsLeft > 0) return 1;
+    if (!StdInIsConsole()) return 1;
+    return ConsoleKeyWaiting(StdInHandle());
+}
+
+int ConsoleKeyAvailable() {
+    PollBreak();
+    if (KeyReader.repeatsLeft > 0) return 1;
+    return ConsoleKeyWaiting(static_cast<HANDLE>(Console::ConsoleInputHandle()));
 }
 
 void DiscardWaitingKeys() {

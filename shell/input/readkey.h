@@ -24,6 +24,10 @@ KeyCode ReadKey(uint32_t flags);
 /// Never blocks; services a pending break first.
 int KeyAvailable();
 
+/// 1 when a keystroke is waiting at the console itself, even when standard input is
+/// redirected (what ReadKey with KeyFromConsole would read), else 0. Never blocks.
+int ConsoleKeyAvailable();
+
 /// Drop every keystroke waiting at the console (nothing when standard input is redirected).
 void DiscardWaitingKeys();
 

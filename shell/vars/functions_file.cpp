@@ -7,12 +7,16 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "shell/core/breaks.h"
+#include "shell/core/shell_state.h"
+#include "shell/input/popup_select.h"
 #include "shell/core/redirect.h"
 #include "shell/core/resolve.h"
 #include "shell/core/results.h"
 #include "shell/files/dates.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/find.h"
 #include "shell/files/paths.h"
 #include "shell/files/selection.h"
@@ -315,6 +319,16 @@ int FnFiletime(FunctionCall& call) {
     return 0;
 }
 
+int FnDescript(FunctionCall& call) {
+    char path[MaxPath];
+    FileArgument(call, path);
+    if (path[0] == '\0') return SetResult(call, "");
+    if (MakeFullPath(path, false) == nullptr) return -ResultError;
+    char text[DescriptionTextMax + 1];
+    GetDescription(path, text);
+    return SetResult(call, text);
+}
+
 int FnDevice(FunctionCall& call) {
     char name[MaxPath];
     FileArgument(call, name);
@@ -440,4 +454,87 @@ int FnUnique(FunctionCall& call) {
     char name[MAX_PATH + 1];
     if (GetTempFileNameA(dir, "KIV", 0, name) == 0) return static_cast<int>(GetLastError());
     return SetResult(call, name);
+}
+
+namespace {
+
+constexpr size_t SelectArea = 65520 - 255; // bytes of lines @SELECT holds
+constexpr size_t SelectIndexStep = 256;     // line positions are added in steps of this many
+constexpr size_t SelectLineMax = 260;
+constexpr size_t SelectTitleMax = 79;
+
+// Keeps breaks from being recorded while a list is read.
+class IgnoreBreakScope {
+public:
+    IgnoreBreakScope() : saved_(Shell.IgnoreBreak) { Shell.IgnoreBreak = 1; }
+    ~IgnoreBreakScope() { Shell.IgnoreBreak = saved_; }
+    IgnoreBreakScope(const IgnoreBreakScope&) = delete;
+    IgnoreBreakScope& operator=(const IgnoreBreakScope&) = delete;
+
+private:
+    long saved_;
+};
+
+// Standard input read to its end becomes a copy of standard output, so that what follows
+// reads the console.
+void StandardInputFromOutput() {
+    HANDLE self = GetCurrentProcess();
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(self, GetStdHandle(STD_OUTPUT_HANDLE), self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+        SetStdHandle(STD_INPUT_HANDLE, copy);
+    }
+}
+
+} // namespace
+
+int FnSelect(FunctionCall& call) {
+    int32_t top = 0, left = 0, bottom = 0, right = 0, at = 0;
+    if (ScanFormatted(call.args, "%*[^,],%d ,%d ,%d ,%d%*[,]%n", &top, &left, &bottom, &right, &at) < 5) {
+        return FnInvalidParameter;
+    }
+    if (bottom - top < 2 || right - left < 2) return FnInvalidParameter;
+    char title[SelectTitleMax + 1];
+    const std::string_view rest(call.args + at);
+    const size_t titleLength = rest.size() < SelectTitleMax ? rest.size() : SelectTitleMax;
+    std::memcpy(title, rest.data(), titleLength);
+    title[titleLength] = '\0';
+    char name[FunctionBufferSize];
+    const char* p = call.args;
+    TakeField(p, name, sizeof name);
+    RemoveQuotes(name);
+
+    // The lines, one after another with their NULs, and where each one starts.
+    std::vector<char> area;
+    std::vector<size_t> starts;
+    {
+        IgnoreBreakScope quiet;
+        const int h = OpenLines(name);
+        if (h < 0) return static_cast<int>(GetLastError());
+        TransientFile file(h);
+        LineReader reader(h);
+        area.reserve(SelectArea);
+        char line[SelectLineMax + 1];
+        for (;;) {
+            const int got = reader.Next(line, sizeof line);
+            if (got < 0) return static_cast<int>(GetLastError());
+            if (got == 0) break;
+            const size_t n = std::strlen(line) + 1;
+            if (area.size() + n > SelectArea) return FnNotEnoughMemory;
+            if (starts.size() == starts.capacity()) starts.reserve(starts.size() + SelectIndexStep);
+            starts.push_back(area.size());
+            area.insert(area.end(), line, line + n);
+        }
+        if (h == 0) StandardInputFromOutput();
+    }
+    if (starts.empty()) return ErrFileEmpty;
+    std::vector<const char*> entries;
+    entries.reserve(starts.size());
+    for (const size_t start : starts) entries.push_back(area.data() + start);
+
+    int count = static_cast<int>(entries.size());
+    PickClose closed = PickNothing;
+    const int chosen = PopupSelect(top, left, bottom - top - 1, right - left - 1, entries.data(), count, 0, title, closed);
+    Shell.IgnoreBreak = 0;
+    if (closed == PickBreak) AbortCommand();
+    return SetResult(call, chosen >= 0 ? entries[static_cast<size_t>(chosen)] : "");
 }

@@ -95,6 +95,7 @@ int FnRandom(FunctionCall& call);
 // Files, names and searches (functions_file.cpp).
 int FnAltname(FunctionCall& call);
 int FnAttrib(FunctionCall& call);
+int FnDescript(FunctionCall& call);
 int FnDevice(FunctionCall& call);
 int FnExt(FunctionCall& call);
 int FnFileage(FunctionCall& call);
@@ -112,6 +113,7 @@ int FnLines(FunctionCall& call);
 int FnName(FunctionCall& call);
 int FnPath(FunctionCall& call);
 int FnSearch(FunctionCall& call);
+int FnSelect(FunctionCall& call);
 int FnUnique(FunctionCall& call);
 
 // Numbered file handles (functions_handles.cpp).

@@ -17,6 +17,7 @@
 #include "shell/console/screen.h"
 #include "shell/core/shell_state.h"
 #include "shell/files/dates.h"
+#include "shell/files/descriptions.h"
 #include "shell/files/paths.h"
 #include "shell/input/readkey.h"
 #include "shell/system/datetime.h"
@@ -170,6 +171,9 @@ const char* LogName(Out out, bool on, bool history) {
     return Text(out, LogFileName(history));
 }
 
+// The name DIR reads descriptions from: the setting, or the current name.
+const char* DName(Out out) { return Text(out, ListingDescriptionName()); }
+
 const char* HistLogFile(Out out) { return LogName(out, Config.HistLogOn != 0, true); }
 const char* LogFile(Out out) { return LogName(out, Config.LogOn != 0, false); }
 
@@ -264,6 +268,7 @@ const InternalEntry Table[] = {
     {"date", Date},
     {"day", Day},
     {"disk", Disk},
+    {"dname", DName},
     {"dos", Dos},
     {"dosver", DosVer},
     {"dow", Dow},

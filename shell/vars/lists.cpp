@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/config/config.h"
+#include "shell/config/setdos.h"
 #include "shell/core/shell_state.h"
 #include "shell/text/format.h"
 #include "shell/text/messages.h"
@@ -293,6 +294,7 @@ int CreateLists() {
     const char* description = ConfigString(Config.DescriptionName);
     if (description == nullptr || *description == '\0') description = DefaultDescriptionFile;
     FormatToBuffer(Lists.DescriptionFile, "%.*s", DescriptionFileMax, description);
+    SetDescriptionFileName(Lists.DescriptionFile); // the name SETDOS /D shows and changes
 
     char comspec[MaxPath + 16];
     FormatToBuffer(comspec, "COMSPEC=%s", Shell.ProgramPath);

@@ -177,6 +177,26 @@ TEST_F(FileFunctions, Lines) {
     RunCases(cases);
 }
 
+// The errors @SELECT gives before it shows any window.
+TEST_F(FileFunctions, SelectRefusesBadArgumentsAndFiles) {
+    Dir().Write("l.txt", "one\r\ntwo\r\n");
+    Dir().Write("e.txt", "");
+    std::string big;
+    for (int i = 0; i < 300; ++i) big += std::string(250, 'x') + "\r\n"; // more than the work area
+    Dir().Write("big.txt", big);
+    const FnCase cases[] = {
+        {"select", "l.txt", 87, nullptr},
+        {"select", "l.txt,1,1,10", 87, nullptr},
+        {"select", "l.txt,1,x,10,40", 87, nullptr},
+        {"select", "l.txt,1,1,2,40", 87, nullptr},  // no inner row
+        {"select", "l.txt,1,1,10,2", 87, nullptr},  // no inner column
+        {"select", "missing.txt,1,1,10,40", 2, nullptr},
+        {"select", "e.txt,1,1,10,40,Title", 0x2025, nullptr}, // "File is empty"
+        {"select", "big.txt,1,1,10,40", 8, nullptr},
+    };
+    RunCases(cases);
+}
+
 TEST_F(FileFunctions, LineReadingClosesItsFileAndKeepsTheRegistration) {
     Dir().Write("l.txt", "one\r\ntwo\r\n");
     Transients.openFile = -1;

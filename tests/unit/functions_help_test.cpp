@@ -33,17 +33,16 @@ TEST(NameTables, SizesAndNamesWithoutRoutines) {
         (has ? callable : without) += 1;
         EXPECT_TRUE(IsFunctionName(name)) << name;
     }
-    // Seventy functions less @DESCRIPT and @SELECT, which wait for their services, and the
-    // twelve names kept without a function.
-    EXPECT_EQ(callable, 68);
+    // Seventy functions and the twelve names kept without a function.
+    EXPECT_EQ(callable, 70);
     EXPECT_EQ(without, 12);
     int valued = 0, empty = 0;
     for (size_t i = 0; const char* name = InternalVariableTableName(i, &has); ++i) {
         (has ? valued : empty) += 1;
         EXPECT_TRUE(IsInternalVariableName(name)) << name;
     }
-    // 52 values less _dname (descriptions), and the eleven names without a value.
-    EXPECT_EQ(valued, 51);
+    // 52 values and the eleven names without a value.
+    EXPECT_EQ(valued, 52);
     EXPECT_EQ(empty, 11);
 }
 

@@ -113,7 +113,7 @@ TEST_F(StringFunctions, FormatWidthIsBoundedByTheResult) {
 
 TEST_F(StringFunctions, NamesWithoutFunctions) {
     // Names kept in the table without a function answer like unknown names.
-    for (const char* name : {"nosuch", "ems", "truename", "xms", "exetype", "", "descript", "select"}) {
+    for (const char* name : {"nosuch", "ems", "truename", "xms", "exetype", ""}) {
         EXPECT_EQ(CallFn(name, "x").code, 1) << name;
     }
     EXPECT_TRUE(IsFunctionName("TrueName"));

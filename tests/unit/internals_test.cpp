@@ -58,7 +58,7 @@ TEST_F(InternalVariables, FixedValuesAndNamesWithout) {
         {"_ansi", "0"},      {"_dos", "NT"},    {"_win", "0"},        {"_mouse", "1"},
         {"_DOS", "NT"},      {"_Mouse", "1"},   {"_nosuch", "<none>"}, {"_dpmi", "<none>"},
         {"_video", "<none>"}, {"_", "<none>"},   {"cwd", "<none>"},    {"", "<none>"},
-        {"_dname", "<none>"}, {"?x", "<none>"},
+        {"_dname", "DESCRIPT.ION"}, {"?x", "<none>"},
     };
     for (const VarCase& c : cases) EXPECT_EQ(Value(c.name), c.value) << c.name;
     EXPECT_TRUE(IsInternalVariableName("cwd"));
