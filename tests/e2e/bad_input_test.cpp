@@ -5,6 +5,8 @@
 // still run the line after the cases.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -28,6 +30,15 @@ const std::set<std::string> Excluded = {"REBOOT", "START", "DETACH", "MSGBOX"};
 // Commands that end the shell, or every batch file, by design: each case runs in a shell of
 // its own and only the clean ending is checked.
 const std::set<std::string> EndsTheRun = {"EXIT", "CANCEL"};
+
+// Commands that take their keys from the console itself, never from standard input: LIST
+// with a console and nobody at it waits for a key for ever, as a viewer should. They run in
+// a shell without a console, where the key read fails and the command must still end.
+const std::set<std::string> ConsoleKeysOnly = {"LIST"};
+
+// Commands that walk the desktop's windows run after all the others: under Wine such a
+// shell does not end while other shells of the same parent still run.
+const std::set<std::string> RunsAlone = {"ACTIVATE"};
 
 // Cases a command may take as a fair request: DELAY waits as long as it is told (Ctrl+C
 // ends the wait).
@@ -159,8 +170,10 @@ std::string Tail(const std::string& s) { return s.substr(s.size() > 600 ? s.size
 std::string Check(const ShellRun& run, const std::vector<HostileCase>& cases) {
     RunOptions o;
     o.input = Keys;
-    o.timeoutMs = 30000;
+    // Far more than a sound run needs (DIR's 500 missing names take seconds under Wine).
+    o.timeoutMs = 60000;
     o.extraEnv = SweepEnvironment();
+    if (ConsoleKeysOnly.count(run.command)) o.creationFlags = DETACHED_PROCESS;
     RunResult r = RunKiv("/L /C " + run.batch, o);
     const std::string where = run.onlyCase ? run.onlyCase : LastCase(r.out, cases);
     std::string fault;
@@ -185,15 +198,19 @@ TEST(BadInputSweep, EveryCommandSurvivesHostileArguments) {
     for (const std::string& n : names) {
         if (!Excluded.count(n)) PrepareRuns(n, cases, runs);
     }
+    std::stable_partition(runs.begin(), runs.end(), [](const ShellRun& r) { return !RunsAlone.count(r.command); });
+    const size_t together = static_cast<size_t>(
+        std::count_if(runs.begin(), runs.end(), [](const ShellRun& r) { return !RunsAlone.count(r.command); }));
     std::vector<std::string> faults(runs.size());
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
-    for (int w = 0; w < 6; ++w) {
+    for (int w = 0; w < 8; ++w) {
         workers.emplace_back([&] {
-            for (size_t i; (i = next++) < runs.size();) faults[i] = Check(runs[i], cases);
+            for (size_t i; (i = next++) < together;) faults[i] = Check(runs[i], cases);
         });
     }
     for (std::thread& t : workers) t.join();
+    for (size_t i = together; i < runs.size(); ++i) faults[i] = Check(runs[i], cases);
     for (size_t i = 0; i < runs.size(); ++i) {
         if (!faults[i].empty()) ADD_FAILURE() << runs[i].command << ": " << faults[i];
     }
