@@ -102,6 +102,9 @@ std::vector<HostileCase> HostileCases() {
         {"drive that does not exist", "Q:\\x Q:\\x\\*.*"},
         {"unclosed parenthesis", "( abc"},
         {"numbers out of range", "99999999999999999999 -2147483649"},
+        {"coordinates far off the screen", "0 0 65535 65535 1 bright white on red fill blue text"},
+        {"negative coordinates", "-5 -5 -1 -1 2 white on blue text"},
+        {"a colour cut short", "10 10 bright white on"},
         {"bad range and attribute switches", "/[s99999999999999999999] /[d13-45-99,x] /[ /A:zq"},
         {"redirection to a drive that does not exist", "abc > Q:\\x\\out.txt"},
     };
@@ -111,8 +114,10 @@ std::vector<HostileCase> HostileCases() {
 const char* const Keys = "n\r\nq\r\n\x1b\r\n\r\nn\r\n";
 
 bool Crashed(const RunResult& r) {
+    // Exception codes (access violation, stack overflow, stack buffer overrun, heap
+    // corruption...) all have this top byte; EXIT -5 gives 0xFFFFFFFB, which is no crash.
     const unsigned code = static_cast<unsigned>(r.exitCode);
-    return r.timedOut || code >= 0xC0000000u || r.err.find("terminate called") != std::string::npos ||
+    return r.timedOut || (code & 0xFF000000u) == 0xC0000000u || r.err.find("terminate called") != std::string::npos ||
            r.err.find("abnormal program termination") != std::string::npos;
 }
 
