@@ -222,3 +222,42 @@ TEST(BadInputSweep, EveryCommandSurvivesHostileArguments) {
 }
 
 } // namespace
+
+namespace {
+
+// The full-screen commands on real files, with standard input redirected: SELECT takes its
+// keys from standard input and must leave on Esc or at its end; LIST takes them from the
+// console only, so it runs in a shell without one, where it must end as well.
+TEST(BadInputSweep, FullScreenCommandsEndUnderRedirectedInput) {
+    struct Case {
+        const char* line;
+        const char* keys;
+        bool noConsole;
+        const char* mustNotShow; // a file name the command must not have passed on
+    } cases[] = {
+        {"select echo PICKED (*.txt)", "\x1b", false, "PICKED"},
+        {"select echo PICKED (*.txt)", "", false, "PICKED"},
+        {"select /o:-n echo PICKED (*.txt)", "q\x1b", false, "PICKED"},
+        {"list a.txt", "\x1bq\r\n", true, nullptr},
+        {"list /h /w /x a.txt b.txt", "q", true, nullptr},
+        {"list /s", "piped text\r\n", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = ScratchDir();
+        WriteFileBytes(dir + "\\a.txt", "one\r\ntwo\r\n");
+        WriteFileBytes(dir + "\\b.txt", std::string(5000, 'b'));
+        RunOptions o;
+        o.cwd = dir;
+        o.input = c.keys;
+        o.timeoutMs = 30000;
+        if (c.noConsole) o.creationFlags = DETACHED_PROCESS;
+        RunResult r = RunKiv(std::string("/L /C ") + c.line + " & echo SURVIVED", o);
+        EXPECT_FALSE(Crashed(r)) << c.line << " gave " << r.exitCode;
+        EXPECT_NE(r.out.find("SURVIVED"), std::string::npos) << c.line << "\n" << r.out << r.err;
+        if (c.mustNotShow) {
+            EXPECT_EQ(r.out.find(c.mustNotShow), std::string::npos) << c.line << "\n" << r.out;
+        }
+    }
+}
+
+} // namespace
