@@ -4,6 +4,7 @@
 
 #include "shell/batch/batch_state.h"
 #include "shell/console/screen.h"
+#include "shell/core/exit.h"
 #include "shell/core/rexx.h"
 #include "shell/core/shell_state.h"
 #include "shell/text/handles.h"
@@ -19,6 +20,8 @@ BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+        // Files that EXCEPT hid must not stay hidden when the window closes under it.
+        if (RestoreHiddenFilesHook) RestoreHiddenFilesHook();
         UnloadRexx();
         ExitProcess(0);
     case CTRL_C_EVENT:

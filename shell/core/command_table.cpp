@@ -16,13 +16,18 @@
 #include "shell/core/commands.h"
 #include "shell/core/exit.h"
 #include "shell/core/start.h"
+#include "shell/files/attrib.h"
 #include "shell/files/copy.h"
+#include "shell/files/delete.h"
 #include "shell/files/descriptions.h"
 #include "shell/files/dir.h"
 #include "shell/files/directories.h"
+#include "shell/files/rename.h"
 #include "shell/files/type.h"
 #include "shell/input/history.h"
 #include "shell/system/datetime.h"
+#include "shell/system/except.h"
+#include "shell/system/global.h"
 #include "shell/system/info.h"
 #include "shell/system/keyboard.h"
 #include "shell/system/log.h"
@@ -46,6 +51,7 @@ CommandEntry Table[] = {
     {"?", CmdQuestion, X | R | Q},
     {"ACTIVATE", CmdActivate, X | R | Q | T},
     {"ALIAS", CmdSet, X | R | Q | C},
+    {"ATTRIB", CmdAttrib, X | R | Q | E | P},
     {"BEEP", CmdBeep, X | R | Q | T},
     {"BREAK", CmdBreak, X | R | Q | T},
     {"CALL", CmdCall, C | P},
@@ -57,6 +63,7 @@ CommandEntry Table[] = {
     {"COLOR", CmdColor, X | R | Q},
     {"COPY", CmdCopy, X | R | Q | C | E | P},
     {"DATE", CmdDate, X | R | Q | E},
+    {"DEL", CmdDel, X | R | Q | C | P},
     {"DELAY", CmdDelay, X | R | Q | T},
     {"DESCRIBE", CmdDescribe, X | R | Q | C},
     {"DETACH", CmdDetach, Q | C | E | W},
@@ -69,11 +76,14 @@ CommandEntry Table[] = {
     {"ECHO", CmdEcho, X | R | Q | P},
     {"ECHOS", CmdEchos, X | R | Q},
     {"ENDLOCAL", CmdEndlocal, X | R | Q | B},
+    {"ERASE", CmdDel, X | R | Q | C | E | P},
     {"ESET", CmdEset, X | R | Q},
+    {"EXCEPT", CmdExcept, G},
     {"EXIT", CmdExit, X | R | Q},
     {"FFIND", CmdFfind, X | R | Q},
     {"FOR", CmdFor, G | C},
     {"FREE", CmdFree, X | R | Q | T},
+    {"GLOBAL", CmdGlobal, G},
     {"GOSUB", CmdGosub, X | R | Q | T | B},
     {"GOTO", CmdGoto, X | R | Q | B},
     {"HELP", CmdHelp, X | R | Q},
@@ -102,6 +112,8 @@ CommandEntry Table[] = {
     {"RD", CmdRd, X | R | Q | E | P},
     {"REBOOT", CmdReboot, X | R | Q},
     {"REM", CmdRem, X | R | Q | P},
+    {"REN", CmdRen, X | R | Q | C | E | P},
+    {"RENAME", CmdRen, X | R | Q | C | E | P},
     {"RETURN", CmdReturn, X | R | Q | B},
     {"RMDIR", CmdRd, X | R | Q | E | P},
     {"SCREEN", CmdScreen, X | R | Q},

@@ -13,6 +13,7 @@
 #include "shell/core/shell_state.h"
 
 void (*EndAllBatchFramesHook)() = nullptr;
+void (*RestoreHiddenFilesHook)() = nullptr;
 
 namespace {
 
@@ -80,6 +81,7 @@ void RunStartExitBatch(const char* defaultName) {
 }
 
 void ExitShell(int code) {
+    if (RestoreHiddenFilesHook) RestoreHiddenFilesHook();
     if (EndAllBatchFramesHook) EndAllBatchFramesHook();
     if (!Shell.ExitBatchDone) {
         Shell.ExitBatchDone = true;

@@ -9,3 +9,5 @@ void RunStartExitBatch(const char* defaultName);
 
 /// Installed by the batch frames: end every running batch file, innermost first.
 extern void (*EndAllBatchFramesHook)();
+/// Installed by EXCEPT: show the files it still hides before the process ends.
+extern void (*RestoreHiddenFilesHook)();

@@ -14,6 +14,7 @@
 #include "shell/core/breaks.h"
 #include "shell/core/results.h"
 #include "shell/core/shell_state.h"
+#include "shell/files/attrib.h"
 #include "shell/files/dates.h"
 #include "shell/files/descriptions.h"
 #include "shell/files/find.h"
@@ -283,13 +284,9 @@ std::string JustifyShortName(std::string_view name) {
 }
 
 std::string AttributeLetters(uint8_t attributes) {
-    std::string s = "_____";
-    if (attributes & AttrReadOnly) s[0] = 'R';
-    if (attributes & AttrHidden) s[1] = 'H';
-    if (attributes & AttrSystem) s[2] = 'S';
-    if (attributes & AttrArchive) s[3] = 'A';
-    if (attributes & AttrDirectory) s[4] = 'D';
-    return s;
+    std::array<char, 6> text{};
+    AttributeText(attributes, text);
+    return text.data();
 }
 
 std::vector<DirColourRule> ParseDirColours(const char* list, int defaultColour) {

@@ -102,13 +102,6 @@ void Redraw(const ListSession& s) {
     }
 }
 
-int Percent() {
-    int64_t size = View.size;
-    if (size < 0) size = View.blockOffset + View.valid; // piped input: as far as it was read
-    if (size <= 0) size = 1;
-    return static_cast<int>(std::min<int64_t>(100, 100 * (View.topOffset + 1) / size));
-}
-
 void DrawStatus(ListSession& s) {
     char text[160];
     if (s.statusDirty) {
@@ -119,7 +112,7 @@ void DrawStatus(ListSession& s) {
         s.statusDirty = false;
     }
     const int n = FormatToBuffer(text, "Col %-3d  Line %-9Lu%3d%%", View.column,
-                                 static_cast<uint32_t>(View.topLine), Percent());
+                                 static_cast<uint32_t>(View.topLine), TopPercent(View));
     Console::WriteTextAt(0, std::max(0, s.width - 1 - n), s.status, text);
     Console::SetCursorPos(0, 0);
 }

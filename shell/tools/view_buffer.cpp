@@ -191,6 +191,16 @@ int64_t LineAbove(ViewBuffer& v, int64_t p) {
     if (p <= 0) return -1;
     SeekView(v, p);
     if (ViewOffset(v) != p) return -1;
+    // A segment takes at most `limit` bytes (every byte is at least one column). When the
+    // `limit` bytes before the position hold no tab and no line end, the segment above is
+    // full and exactly that long: no need to look for the start of a line that may be huge.
+    const int limit = std::clamp(v.lineLimit, 1, ViewMaxLineWidth);
+    if (p >= limit) {
+        int k = 0;
+        for (int c; k < limit && (c = PrevChar(v)) >= 0 && c != '\n' && c != '\r' && c != '\t';) ++k;
+        if (k == limit) return p - limit;
+        SeekView(v, p);
+    }
     // Step back over the line end just before the position (none at a wrapped segment).
     const int c = PrevChar(v);
     if (c < 0) return -1;
@@ -435,6 +445,11 @@ void ReleaseView(ViewBuffer& v) {
 void AttachView(ViewBuffer& v, int handle, int64_t size) {
     v.handle = handle;
     v.standardInput = handle == 0;
+    if (v.standardInput) {
+        // Piped bytes are shown as they come; a Ctrl+Z is data like any other.
+        v.inputWasText = HandleIsText(0);
+        HandleSetText(0, false);
+    }
     v.size = v.standardInput ? -1 : size;
     v.valid = 0;
     v.atEnd = false;
@@ -462,6 +477,7 @@ int OpenView(ViewBuffer& v, const char* name) {
 
 void CloseView(ViewBuffer& v) {
     if (v.handle >= 3) HandleClose(v.handle);
+    if (v.handle == 0 && v.inputWasText) HandleSetText(0, true);
     v.handle = -1;
 }
 
@@ -516,6 +532,12 @@ int PrevChar(ViewBuffer& v) {
     if (v.pos > 0) return v.block[--v.pos];
     if (!SlideBack(v) || v.pos == 0) return -1;
     return v.block[--v.pos];
+}
+
+int TopPercent(const ViewBuffer& v) {
+    int64_t size = v.size >= 0 ? v.size : v.blockOffset + v.valid;
+    if (size <= 0) size = 1;
+    return static_cast<int>(std::min<int64_t>(100, 100 * (v.topOffset + 1) / size));
 }
 
 // ---- Lines -------------------------------------------------------------------------------

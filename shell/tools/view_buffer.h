@@ -61,6 +61,7 @@ struct ViewBuffer {
     bool (*beforeRead)() = nullptr;
     bool stopped = false;     // beforeRead asked to stop
     bool readError = false;   // a read failed; the data ends there
+    bool inputWasText = false; // standard input's mode before it was viewed (in binary)
 };
 
 extern ViewBuffer View;
@@ -76,7 +77,7 @@ void ReleaseView(ViewBuffer& v);
 int OpenView(ViewBuffer& v, const char* name);
 /// View an already open handle of `size` bytes (FFIND opens its files itself), then ResetView.
 void AttachView(ViewBuffer& v, int handle, int64_t size);
-/// Close the file OpenView opened (standard input stays open).
+/// Close the file OpenView opened (standard input stays open, back in its own mode).
 void CloseView(ViewBuffer& v);
 
 /// Position at the block start; block offset, top offset, top line and column 0; fill the
@@ -90,6 +91,10 @@ inline int64_t ViewOffset(const ViewBuffer& v) { return v.blockOffset + v.pos; }
 int NextChar(ViewBuffer& v);
 /// Step back and return the byte, or -1 at offset 0 (and at the block start on standard input).
 int PrevChar(ViewBuffer& v);
+
+/// The status line's percentage: 100 x (top offset + 1) / size, at most 100. An empty file
+/// counts as 1 byte; piped input whose end is not known yet counts the bytes read so far.
+int TopPercent(const ViewBuffer& v);
 
 /// Result of MoveLines.
 struct LineMove {

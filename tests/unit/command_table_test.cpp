@@ -60,7 +60,8 @@ protected:
 TEST_F(CommandTableTest, RowsAreSortedKnownAndFlaggedExactly) {
     ASSERT_EQ(Reference.size(), 90u);
     auto table = CommandTable();
-    ASSERT_FALSE(table.empty());
+    // Every internal command is built.
+    ASSERT_EQ(table.size(), Reference.size());
     for (size_t i = 0; i < table.size(); ++i) {
         const std::string name = table[i].name;
         if (i > 0) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/text/handles.h"
 #include "shell/tools/view_buffer.h"
+#include "std_streams.h"
 
 namespace {
 
@@ -148,6 +150,26 @@ TEST(ViewBufferTest, MoveLinesUpFindsTheSegmentAbove) {
         EXPECT_EQ(m.distance, c.want.distance) << c.what;
         EXPECT_EQ(m.lines, c.want.lines) << c.what;
     }
+}
+
+TEST(ViewBufferTest, MoveLinesUpInsideOneHugeLine) {
+    // No line end at all: the segments are the limit long, also far past the first block;
+    // a tab just above the position makes the segment above shorter.
+    std::string data(3 * ViewBlockSize, 'x');
+    ViewedFile f(data);
+    const int64_t deep = 511 * 1500;
+    LineMove m = MoveLines(f.v, deep, -3);
+    EXPECT_EQ(m.distance, -3 * 511);
+    EXPECT_EQ(m.lines, -3);
+    data[deep - 10] = '\t';
+    ViewedFile g(data);
+    const LineMove down = MoveLines(g.v, 0, 1500);
+    ASSERT_EQ(down.lines, 1500);
+    m = MoveLines(g.v, down.distance, -1);
+    EXPECT_EQ(m.lines, -1);
+    EXPECT_EQ(down.distance + m.distance, 511 * 1499); // the segment holding the tab
+    m = MoveLines(g.v, down.distance + m.distance, -1);
+    EXPECT_EQ(m.distance, -511);
 }
 
 TEST(ViewBufferTest, CountLinesBetweenOffsets) {
@@ -335,6 +357,60 @@ TEST(ViewBufferTest, ReadCheckStopsAtTheNextRefill) {
     f.v.beforeRead = nullptr;
     EXPECT_EQ(SearchText(f.v, SearchFromStart), 1);
     EXPECT_EQ(f.v.matchStart, static_cast<int64_t>(ViewBlockSize + 10));
+}
+
+TEST(ViewBufferTest, PipedInputIsOnlyReadForward) {
+    std::string data = PatternedData(2 * ViewBlockSize + ViewHalfSize + 100);
+    const int64_t mark = 2 * ViewBlockSize + 50;
+    data.replace(mark, 4, "QZQZ");
+    data[1000] = '\x1a'; // read in binary: a Ctrl+Z does not end the input
+    StdStreams streams(data);
+    ViewBuffer v;
+    ASSERT_EQ(AllocateView(v), 0);
+    ASSERT_EQ(OpenView(v, nullptr), 0);
+    EXPECT_STREQ(v.name, "STDIN");
+    EXPECT_EQ(v.size, -1); // not known until the input has ended
+    EXPECT_EQ(v.valid, ViewBlockSize);
+    std::strncpy(v.findText, "qzqz", ListFindMax);
+    ASSERT_EQ(SearchText(v, SearchFromStart), 1);
+    EXPECT_EQ(v.matchStart, mark);
+    std::string rest;
+    SeekView(v, mark);
+    for (int c; (c = NextChar(v)) >= 0;) rest.push_back(static_cast<char>(c));
+    EXPECT_EQ(rest == data.substr(mark), true);
+    EXPECT_EQ(v.size, static_cast<int64_t>(data.size()));
+    // What slid out of the block cannot be read again: the earliest byte kept is the start.
+    SeekView(v, 0);
+    EXPECT_GT(v.blockOffset, 0);
+    EXPECT_EQ(ViewOffset(v), v.blockOffset);
+    EXPECT_EQ(PrevChar(v), -1);
+    ResetView(v);
+    EXPECT_EQ(v.topOffset, v.blockOffset);
+    const bool wasText = HandleIsText(0);
+    CloseView(v);
+    EXPECT_EQ(HandleIsText(0), v.inputWasText);
+    EXPECT_EQ(wasText, false);
+    ReleaseView(v);
+}
+
+TEST(ViewBufferTest, TopPercentOfTheFile) {
+    struct Case {
+        int64_t size, top;
+        int want;
+    } cases[] = {
+        {100, 0, 1}, {100, 49, 50}, {100, 100, 100}, {0, 0, 100}, {1000, 0, 0}, {5000000000, 4999999999, 100},
+    };
+    for (const Case& c : cases) {
+        ViewBuffer v;
+        v.size = c.size;
+        v.topOffset = c.top;
+        EXPECT_EQ(TopPercent(v), c.want) << c.size << " at " << c.top;
+    }
+    ViewBuffer piped; // size not known yet: the bytes read so far
+    piped.size = -1;
+    piped.valid = 200;
+    piped.topOffset = 99;
+    EXPECT_EQ(TopPercent(piped), 50);
 }
 
 TEST(ViewBufferTest, OpenViewReportsAMissingFile) {
