@@ -105,6 +105,11 @@ std::vector<HostileCase> HostileCases() {
         {"coordinates far off the screen", "0 0 65535 65535 1 bright white on red fill blue text"},
         {"negative coordinates", "-5 -5 -1 -1 2 white on blue text"},
         {"a colour cut short", "10 10 bright white on"},
+        {"existing file to a 261-character name", "f1.dat " + std::string(261, 'n')},
+        {"existing file to a drive that does not exist", "f1.dat Q:\\x\\y.dat"},
+        {"existing file onto itself", "f2.dat f2.dat"},
+        {"many stars against a long name", "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b"},
+        {"existing directory", "sub sub\\*.* sub\\"},
         {"bad range and attribute switches", "/[s99999999999999999999] /[d13-45-99,x] /[ /A:zq"},
         {"redirection to a drive that does not exist", "abc > Q:\\x\\out.txt"},
     };
@@ -137,10 +142,23 @@ std::string LastCase(const std::string& out, const std::vector<HostileCase>& cas
     return n >= 0 && n < static_cast<int>(cases.size()) ? cases[n].what : "?";
 }
 
+// The directory a run works in, apart from its batch files: a few files (none that the
+// shell would run) for the cases that name existing ones.
+std::string WorkingDirectory() {
+    const std::string dir = ScratchDir();
+    WriteFileBytes(dir + "\\f1.dat", "one\r\ntwo\r\n");
+    WriteFileBytes(dir + "\\f2.dat", std::string(3000, 'x'));
+    WriteFileBytes(dir + "\\" + std::string(200, 'a') + ".dat", "a\r\n");
+    CreateDirectoryA((dir + "\\sub").c_str(), nullptr);
+    WriteFileBytes(dir + "\\sub\\f3.dat", "three\r\n");
+    return dir;
+}
+
 // One shell run: a batch file and what to expect of it.
 struct ShellRun {
     std::string command;
     std::string batch;
+    std::string cwd;
     const char* onlyCase = nullptr; // set when the run holds one case that ends the run
 };
 
@@ -152,7 +170,7 @@ void PrepareRuns(const std::string& name, const std::vector<HostileCase>& cases,
         for (const HostileCase& c : cases) {
             const std::string file = ScratchDir() + "\\case.btm";
             WriteFileBytes(file, name + " " + c.text + "\r\necho AFTER\r\n");
-            runs.push_back({name, file, c.what});
+            runs.push_back({name, file, WorkingDirectory(), c.what});
         }
         return;
     }
@@ -166,7 +184,7 @@ void PrepareRuns(const std::string& name, const std::vector<HostileCase>& cases,
     }
     main += "echo SURVIVED\r\n";
     WriteFileBytes(dir + "\\sweep.btm", main);
-    runs.push_back({name, dir + "\\sweep.btm"});
+    runs.push_back({name, dir + "\\sweep.btm", WorkingDirectory()});
 }
 
 std::string Tail(const std::string& s) { return s.substr(s.size() > 600 ? s.size() - 600 : 0); }
@@ -174,6 +192,7 @@ std::string Tail(const std::string& s) { return s.substr(s.size() > 600 ? s.size
 // Run one shell in a fresh directory; the fault found, or "".
 std::string Check(const ShellRun& run, const std::vector<HostileCase>& cases) {
     RunOptions o;
+    o.cwd = run.cwd;
     o.input = Keys;
     // Far more than a sound run needs (DIR's 500 missing names take seconds under Wine).
     o.timeoutMs = 60000;
