@@ -11,10 +11,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <set>
-#include <utility>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/run_kiv.h"
@@ -37,24 +37,22 @@ const std::set<std::string> EndsTheRun = {"EXIT", "CANCEL"};
 const std::set<std::string> ConsoleKeysOnly = {"LIST"};
 
 // Commands that walk the desktop's windows run after all the others: under Wine such a
-// shell does not end while other shells of the same parent still run.
+// shell was seen to end only once the shells started beside it had ended.
 const std::set<std::string> RunsAlone = {"ACTIVATE"};
 
 // Cases a command may take as a fair request: DELAY waits as long as it is told (Ctrl+C
 // ends the wait).
 const std::set<std::pair<std::string, std::string>> Skipped = {{"DELAY", "numbers out of range"}};
 
-// The environment of every run: the long texts the cases expand.
-std::string SweepEnvironment() {
-    std::string many;
-    for (int i = 0; i < 1000; ++i) many += i ? " a" : "a";
-    return "LONGWORD=" + std::string(2000, 'w') + "\nMANYWORDS=" + many + "\n";
-}
-
 std::string ManyWords(int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += i ? " a" : "a";
     return s;
+}
+
+// The environment of every run: the long texts the cases expand.
+std::string SweepEnvironment() {
+    return "LONGWORD=" + std::string(2000, 'w') + "\nMANYWORDS=" + ManyWords(1000) + "\n";
 }
 
 std::string LongPath() {
