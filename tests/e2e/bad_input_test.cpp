@@ -278,3 +278,36 @@ TEST(BadInputSweep, FullScreenCommandsEndUnderRedirectedInput) {
 }
 
 } // namespace
+
+namespace {
+
+// Input that would recurse without end: each is stopped (with a message, unless an error
+// handler takes it), and the shell goes on to the next command and ends by itself.
+TEST(BadInputSweep, EndlessRecursionIsStopped) {
+    struct Case {
+        const char* what;
+        const char* text; // r.btm
+        const char* message; // on standard error, or nullptr
+    } cases[] = {
+        {"GOSUB of its own label", ":a\r\ngosub a\r\n", "internal stack overflow"},
+        {"GOSUB from a FOR body", ":b\r\nfor %a in (1) do gosub b\r\n", "internal stack overflow"},
+        {"CALL of itself inside @EXEC", "set x=%@exec[call r.btm]\r\n", "Exceeded batch nesting limit"},
+        {"an error handler that fails", "on error gosub e\r\nqqqq\r\nquit\r\n:e\r\nqqqq\r\nreturn\r\n", nullptr},
+        {"aliases that name each other", "alias aa1=bb1\r\nalias bb1=aa1\r\naa1\r\n", "Alias loop"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = ScratchDir();
+        WriteFileBytes(dir + "\\r.btm", c.text);
+        RunOptions o;
+        o.cwd = dir;
+        o.timeoutMs = 60000;
+        RunResult r = RunKiv("/L /C r.btm & echo SURVIVED", o);
+        EXPECT_FALSE(Crashed(r)) << c.what << " gave " << r.exitCode;
+        EXPECT_NE(r.out.find("SURVIVED"), std::string::npos) << c.what;
+        if (c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err.substr(0, 400);
+        }
+    }
+}
+
+} // namespace
