@@ -6,6 +6,7 @@
 
 #include "shell/config/config.h"
 #include "shell/console/boxes.h"
+#include "shell/console/screen.h"
 #include "shell/console/sound.h"
 #include "shell/core/breaks.h"
 #include "shell/core/help.h"
@@ -72,7 +73,11 @@ int ChooseForEditor(const char** entries, int* count, int initial, const char* t
                                    static_cast<int>(Config.HistWinHeight), static_cast<int>(Config.HistWinWidth),
                                    entries, *count, initial, title, closed);
     Shell.IgnoreBreak = 0;
-    if (closed == PickBreak) AbortCommand();
+    if (closed == PickBreak) {
+        // The "^C" went into the window and went with it; the cursor is back on the line.
+        Console::WriteConsoleText("\r\n");
+        AbortCommand();
+    }
     if (how != nullptr) *how = closed == PickEnter ? PopupChosen : closed == PickEdit ? PopupEditChosen : PopupCancelled;
     return chosen;
 }

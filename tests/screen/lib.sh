@@ -62,3 +62,14 @@ screen_scratch() {
   SCREEN_SCRATCH=$(mktemp -d)
   cd "$SCREEN_SCRATCH" || exit 1
 }
+
+# screen_bells_on: count the bells the program rings from now on (Wine's console sounds
+# the error beep as a BEL to the terminal); screen_bells prints the count so far.
+screen_bells_on() {
+  SCREEN_BELLS="$SCREEN_SCRATCH/.bells"
+  : >"$SCREEN_BELLS"
+  tm set -g monitor-bell on
+  tm set -g bell-action any
+  tm set-hook -g alert-bell "run-shell 'echo >>$SCREEN_BELLS'"
+}
+screen_bells() { sleep 0.3; wc -l <"$SCREEN_BELLS"; }
