@@ -7,6 +7,7 @@
 #include "shell/config/config.h"
 #include "shell/console/screen.h"
 #include "shell/core/help.h"
+#include "shell/core/parser.h"
 #include "shell/core/results.h"
 #include "shell/core/shell_state.h"
 #include "shell/text/format.h"
@@ -68,9 +69,7 @@ int RunInternal(char* cmd) {
 
     char* after = cmd + nameLen;
     // "/?" as the first word asks for the command's help topic instead of running it.
-    const char* w = after;
-    while (*w == ' ' || *w == '\t') ++w;
-    if (w[0] == Config.SwitchChar && w[1] == '?' && IsArgDelimiter(w[2]) && w[2] != ',') {
+    if (const char* w = FirstWord(after); w != nullptr && w[0] == Config.SwitchChar && w[1] == '?' && w[2] == '\0') {
         return ShowHelp(entry.name, w);
     }
     if ((entry.flags & FlagB) && !BatchRunning()) {

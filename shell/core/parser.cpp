@@ -146,8 +146,9 @@ char* ScanToDelimiter(char* text, const char* delims, const char* quotes) {
             if (!compoundOff) {
                 if (c == '|') return p;
                 if (c == '&' && p > text && p[-1] == ' ' && p[1] == '&' && p[2] == ' ') return p;
-                // >& and |& are redirection operators, not separators.
-                if (c == sep && !(p > text && (p[-1] == '|' || p[-1] == '>'))) return p;
+                // >&, |& and <& are operators, not separators (<&n could never be written
+                // otherwise while the separator is '&').
+                if (c == sep && !(p > text && (p[-1] == '|' || p[-1] == '>' || p[-1] == '<'))) return p;
             }
         } else if (InSet(delims, c)) {
             if (c != sw || !IsDelimiter(p[1])) return p;

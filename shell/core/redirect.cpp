@@ -100,11 +100,11 @@ int OpenTarget(const RedirOperator& op, char (&name)[MaxPath], HANDLE* out) {
 
 // Applies one operator; `from` is the command text from the operator on (for messages).
 int Apply(const RedirOperator& op, const char* from, RedirSave& save) {
-    if (op.badDuplicate) return ReportError(ErrSyntax, from);
     // A descriptor is redirected once per command; the target stays untouched otherwise.
     for (int d = 0; d < 10; ++d) {
         if ((op.descriptors & (1u << d)) && save.saved[d] != nullptr) return ReportError(ErrorAlreadyAssigned, from);
     }
+    if (op.badDuplicate) return ReportError(ErrSyntax, from);
     HANDLE target = nullptr;
     bool owned = false;
     if (op.duplicateOf >= 0) {

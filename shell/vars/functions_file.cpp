@@ -488,20 +488,25 @@ void StandardInputFromOutput() {
 } // namespace
 
 int FnSelect(FunctionCall& call) {
-    int32_t top = 0, left = 0, bottom = 0, right = 0, at = 0;
-    if (ScanFormatted(call.args, "%*[^,],%d ,%d ,%d ,%d%*[,]%n", &top, &left, &bottom, &right, &at) < 5) {
-        return FnInvalidParameter;
-    }
-    if (bottom - top < 2 || right - left < 2) return FnInvalidParameter;
-    char title[SelectTitleMax + 1];
-    const std::string_view rest(call.args + at);
-    const size_t titleLength = rest.size() < SelectTitleMax ? rest.size() : SelectTitleMax;
-    std::memcpy(title, rest.data(), titleLength);
-    title[titleLength] = '\0';
+    // The file, a comma, then top, left, bottom and right with blanks or commas between
+    // them, any commas, and the title (the rest).
     char name[FunctionBufferSize];
     const char* p = call.args;
     TakeField(p, name, sizeof name);
     RemoveQuotes(name);
+    int32_t corners[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) p = SkipSeparator(p);
+        if (!ReadInt32(p, corners[i])) return FnInvalidParameter;
+    }
+    const int32_t top = corners[0], left = corners[1], bottom = corners[2], right = corners[3];
+    if (int64_t{bottom} - top < 2 || int64_t{right} - left < 2) return FnInvalidParameter;
+    while (*p == ',') ++p;
+    char title[SelectTitleMax + 1];
+    const std::string_view rest(p);
+    const size_t titleLength = rest.size() < SelectTitleMax ? rest.size() : SelectTitleMax;
+    std::memcpy(title, rest.data(), titleLength);
+    title[titleLength] = '\0';
 
     // The lines, one after another with their NULs, and where each one starts.
     std::vector<char> area;

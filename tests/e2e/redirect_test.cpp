@@ -61,6 +61,10 @@ TEST(RedirectEndToEnd, InputAndOutputTogether) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(PathExists(dir + "\\made.txt"));
     EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+    // Input duplicated from another descriptor: the '&' of "<&" splits no command.
+    r = RunKiv("/C sort 3< in.txt <&3 > dup.txt & echo next", InDir(dir));
+    EXPECT_EQ(r.out, "next\r\n") << r.err;
+    EXPECT_EQ(ReadFileBytes(dir + "\\dup.txt"), "ABC\r\nDEF\r\n");
 }
 
 TEST(RedirectEndToEnd, QuotedOperatorIsText) {

@@ -93,6 +93,11 @@ TEST(SpineTest, HelpSwitchShowsTopicAndDoesNotRun) {
     EXPECT_NE(r.out.find("ECHO [ON | OFF | text]"), std::string::npos) << r.out;
     RunResult x = RunKiv("/C echo /?x");
     EXPECT_EQ(x.out, "/?x\r\n");
+    // "/?" is a word of its own also before a comma or a further switch.
+    for (const char* line : {"/C echo /?,x", "/C echo /?/x", "/C echo ,/?"}) {
+        RunResult w = RunKiv(line);
+        EXPECT_NE(w.out.find("ECHO [ON | OFF | text]"), std::string::npos) << line << ": " << w.out;
+    }
 }
 
 TEST(SpineTest, BadInputNeverCrashesOrHangs) {

@@ -192,6 +192,8 @@ TEST_F(FileFunctions, SelectRefusesBadArgumentsAndFiles) {
         {"select", "l.txt,1,1,10,2", 87, nullptr},  // no inner column
         {"select", "missing.txt,1,1,10,40", 2, nullptr},
         {"select", "e.txt,1,1,10,40,Title", 0x2025, nullptr}, // "File is empty"
+        {"select", "e.txt,1 1 , 10 40", 0x2025, nullptr},     // blanks may stand for commas
+        {"select", "l.txt,1 1 2 40", 87, nullptr},
         {"select", "big.txt,1,1,10,40", 8, nullptr},
     };
     RunCases(cases);

@@ -46,6 +46,7 @@ const ScanCase ScanCases[] = {
     {"or", "a || b", nullptr, "`\"", 0, '&', 2, "a || b"},
     {"pipe with stderr", "a |& b", nullptr, "`\"", 0, '&', 2, "a |& b"},
     {"redirection >& is no separator", "echo >&2 x & y", nullptr, "`\"", 0, '&', 11, "echo >&2 x & y"},
+    {"input duplicate <& is no separator", "sort <&3 & y", nullptr, "`\"", 0, '&', 9, "sort <&3 & y"},
     {"separator first", "&b", nullptr, "`\"", 0, '&', 0, "&b"},
     {"no delimiter", "echo hello", nullptr, "`\"", 0, '&', 10, "echo hello"},
     {"empty text", "", nullptr, "`\"", 0, '&', 0, ""},

@@ -427,6 +427,12 @@ TEST_F(RedirectTest, ErrorsStopTheCommand) {
         EXPECT_EQ(Run(c.cmd), 2) << c.cmd;
         EXPECT_NE(ErrText().find(c.errPart), std::string::npos) << c.cmd << ": " << ErrText();
     }
+    // A second input redirection is refused as such before its target is looked at.
+    const size_t before = ErrText().size();
+    EXPECT_EQ(Run("sort < nul <& x"), 2);
+    const std::string report = ErrText().substr(before);
+    EXPECT_EQ(report.find("Syntax error"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"<& x\""), std::string::npos) << report;
 }
 
 TEST_F(RedirectTest, HigherDescriptorsOpenTheirTargetForTheCommand) {
