@@ -78,6 +78,8 @@ const char* ParseColours(const char* text, int& foreground, int& background) {
     if (w.empty()) return words.p;
     int v = ColourValue(w);
     words.Take(w);
+    // The intensity is a bit of the colour: "bri 12" is still 12, it never spills into the
+    // background half as an addition would.
     if (v != NoColour) foreground = v | flags;
 
     w = words.Peek();

@@ -32,6 +32,8 @@ TEST(ColoursTest, NamesToAttributes) {
         {"bri", -1},
         {"", -1},
         {"red on bli blue", -1}, // blink belongs before the foreground
+        {"bri 12 on 1", 0x1C},            // already bright: BRI adds nothing
+        {"bri 9 on bri 10", 0xA9},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseColourAttribute(c.text), c.attribute) << c.text;
 }
