@@ -120,6 +120,60 @@ bool WriteAll(HANDLE h, std::string_view data) {
     return true;
 }
 
+// One description file opened for a change: read whole, written back from the first byte
+// that changed, deleted when it ends up empty, hidden when this change created it.
+struct DescriptionFileUpdate {
+    std::string file;
+    RawFile f;
+    bool created = false;
+    std::string contents; // what the file holds; the caller edits it
+    std::string before;   // as read
+
+    /// 0 with the contents read; -1 when the file is missing and nothing is to be written
+    /// (nothing to remove from it); else the system error code.
+    int Open(std::string name, bool writing) {
+        file = std::move(name);
+        f.h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, writing ? OPEN_ALWAYS : OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f.h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            return !writing && (error == ErrFileNotFound || error == ERROR_PATH_NOT_FOUND) ? -1 : static_cast<int>(error);
+        }
+        created = writing && GetLastError() != ERROR_ALREADY_EXISTS;
+        std::array<char, 4096> block{};
+        DWORD got = 0;
+        while (ReadFile(f.h, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0)
+            contents.append(block.data(), got);
+        before = contents;
+        return 0;
+    }
+
+    /// Write the changed contents back; only the text from the first change on is written.
+    int WriteBack() {
+        size_t same = 0;
+        const size_t limit = std::min(before.size(), contents.size());
+        while (same < limit && before[same] == contents[same]) ++same;
+        LONG high = 0;
+        if (SetFilePointer(f.h, static_cast<LONG>(same), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR)
+            return static_cast<int>(GetLastError());
+        if (!WriteAll(f.h, std::string_view(contents).substr(same))) return static_cast<int>(GetLastError());
+        if (!SetEndOfFile(f.h)) return static_cast<int>(GetLastError());
+        return 0;
+    }
+
+    /// Close the file; delete it when empty, hide it when this change created it.
+    void Finish() {
+        f.close();
+        if (contents.empty()) {
+            SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(file.c_str());
+        } else if (created) {
+            SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+        }
+    }
+};
+
 } // namespace
 
 bool SplitDescriptionLine(std::string_view line, std::string_view& name, size_t& remainder, bool& separated) {
@@ -290,23 +344,8 @@ int UpdateDescriptions(const char* first, const char* second, uint32_t mode, std
                                   ? DescriptionEntryLine(name, description, keep)
                                   : std::string();
 
-    const std::string file = DescriptionFileOf(targetPath);
-    RawFile f;
-    f.h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, entry.empty() ? OPEN_EXISTING : OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE) {
-        // With nothing to write, a missing file simply has nothing to remove.
-        const DWORD error = GetLastError();
-        return entry.empty() && (error == ErrFileNotFound || error == ERROR_PATH_NOT_FOUND) ? 0 : static_cast<int>(error);
-    }
-    const bool created = !entry.empty() && GetLastError() != ERROR_ALREADY_EXISTS;
-
-    std::string contents;
-    std::array<char, 4096> block{};
-    DWORD got = 0;
-    while (ReadFile(f.h, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0)
-        contents.append(block.data(), got);
-    const std::string before = contents;
+    DescriptionFileUpdate update;
+    if (int rc = update.Open(DescriptionFileOf(targetPath), !entry.empty()); rc != 0) return rc < 0 ? 0 : rc;
 
     const std::string dir(PathPart(targetPath));
     std::function<bool(std::string_view)> vanished;
@@ -319,25 +358,10 @@ int UpdateDescriptions(const char* first, const char* second, uint32_t mode, std
             return GetLastError() == ErrFileNotFound;
         };
     }
-    if (RewriteDescriptions(contents, name, vanished, entry)) {
-        // Only the text from the first change on is written again.
-        size_t same = 0;
-        const size_t limit = std::min(before.size(), contents.size());
-        while (same < limit && before[same] == contents[same]) ++same;
-        LONG high = 0;
-        if (SetFilePointer(f.h, static_cast<LONG>(same), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
-            GetLastError() != NO_ERROR)
-            return static_cast<int>(GetLastError());
-        if (!WriteAll(f.h, std::string_view(contents).substr(same))) return static_cast<int>(GetLastError());
-        if (!SetEndOfFile(f.h)) return static_cast<int>(GetLastError());
+    if (RewriteDescriptions(update.contents, name, vanished, entry)) {
+        if (int rc = update.WriteBack()) return rc;
     }
-    f.close();
-    if (contents.empty()) {
-        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(file.c_str());
-    } else if (created) {
-        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-    }
+    update.Finish();
     return 0;
 }
 
@@ -387,35 +411,15 @@ int CopyDescriptions(std::span<const std::pair<std::string, std::string>> pairs)
     std::string append;
     for (const std::string& e : entries) append += e;
 
-    const std::string file = DescriptionFileOf(pairs[0].second);
-    RawFile f;
-    f.h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, append.empty() ? OPEN_EXISTING : OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return append.empty() && (error == ErrFileNotFound || error == ERROR_PATH_NOT_FOUND) ? 0 : static_cast<int>(error);
-    }
-    const bool created = !append.empty() && GetLastError() != ERROR_ALREADY_EXISTS;
-    std::string contents;
-    std::array<char, 4096> block{};
-    DWORD got = 0;
-    while (ReadFile(f.h, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0)
-        contents.append(block.data(), got);
+    DescriptionFileUpdate update;
+    if (int rc = update.Open(DescriptionFileOf(pairs[0].second), !append.empty()); rc != 0) return rc < 0 ? 0 : rc;
     const std::function<bool(std::string_view)> replaced = [&](std::string_view name) {
         return targets.count(UpperName(name)) != 0;
     };
-    if (RewriteDescriptions(contents, {}, replaced, append)) {
-        LONG high = 0;
-        SetFilePointer(f.h, 0, &high, FILE_BEGIN);
-        if (!WriteAll(f.h, contents) || !SetEndOfFile(f.h)) return static_cast<int>(GetLastError());
+    if (RewriteDescriptions(update.contents, {}, replaced, append)) {
+        if (int rc = update.WriteBack()) return rc;
     }
-    f.close();
-    if (contents.empty()) {
-        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(file.c_str());
-    } else if (created) {
-        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-    }
+    update.Finish();
     return 0;
 }
 

@@ -32,12 +32,20 @@ void PagePrompt() {
 } // namespace
 
 bool OutputIsConsole() {
+    if (Paging.outputConsole >= 0) return Paging.outputConsole != 0;
     DWORD mode = 0;
     HANDLE out = static_cast<HANDLE>(HandleOs(1));
     // Only a character device can be the console; asking that first is cheap, while a
     // console-mode query of a file or pipe is slow on some systems.
     return out != nullptr && GetFileType(out) == FILE_TYPE_CHAR && GetConsoleMode(out, &mode) != 0;
 }
+
+KnownOutput::KnownOutput() : saved_(Paging.outputConsole) {
+    Paging.outputConsole = -1;
+    Paging.outputConsole = OutputIsConsole() ? 1 : 0;
+}
+
+KnownOutput::~KnownOutput() { Paging.outputConsole = saved_; }
 
 int ScreenColumns() {
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -51,7 +59,11 @@ int ScreenRows() {
     return rows > 0 ? rows : 25;
 }
 
-void ResetPaging() { Paging = PageState{}; }
+void ResetPaging() {
+    const int known = Paging.outputConsole; // a KnownOutput outlives the reset
+    Paging = PageState{};
+    Paging.outputConsole = known;
+}
 
 void PageByScreen() {
     // The prompt takes a line of its own: a full page would otherwise scroll its first line away.

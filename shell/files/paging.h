@@ -7,6 +7,7 @@
 struct PageState {
     int pageLength = 0; // lines per page; 0 = no paging
     int lineCount = 0;  // lines counted on the current page
+    int outputConsole = -1; // OutputIsConsole's answer while a KnownOutput lives; -1 asks
 };
 extern PageState Paging;
 
@@ -30,3 +31,17 @@ int ScreenColumns();
 int ScreenRows();
 /// True when standard output is the console.
 bool OutputIsConsole();
+
+/// For its lifetime, OutputIsConsole gives the answer it had when this was made: standard
+/// output cannot change while one listing command writes, and asking the system for every
+/// line is slow. Nests; the previous answer comes back at the end.
+class KnownOutput {
+public:
+    KnownOutput();
+    KnownOutput(const KnownOutput&) = delete;
+    KnownOutput& operator=(const KnownOutput&) = delete;
+    ~KnownOutput();
+
+private:
+    int saved_;
+};

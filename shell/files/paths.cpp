@@ -371,12 +371,14 @@ char* MakeFullPath(std::span<char> path, bool quiet) {
 int IsDirectorySpec(const char* spec) {
     if (spec == nullptr || *spec == '\0') return 0;
     const std::string_view text(spec);
-    if (HasDrive(text) && !DriveExists(text[0])) return 0;
+    // The wildcard test first: it needs no system call, and a tree walk asks about every
+    // directory's "*.*" pattern.
     bool quoted = false;
     for (char c : text) {
         if (c == '"') quoted = !quoted;
         if (!quoted && (c == '*' || c == '?' || c == '[' || c == ';')) return 0;
     }
+    if (HasDrive(text) && !DriveExists(text[0])) return 0;
     std::array<char, MaxPath> full{};
     CopyBounded(full, text);
     if (MakeFullPath(full, true) == nullptr) return 0;

@@ -322,8 +322,13 @@ bool StartCompletion(Editor& ed, Completion& c, KeyCode key) {
     const char* t = ed.e.text;
     int from = ed.e.cursor;
     if (from > 0 && t[from - 1] == '"') {
+        // A quote at the start or after a blank opens the name itself.
         int q = from - 2;
-        while (q >= 0 && t[q] != '"') --q;
+        if (q >= 0 && !IsEditBlank(static_cast<unsigned char>(t[q]))) {
+            while (q >= 0 && t[q] != '"') --q;
+        } else {
+            q = -1;
+        }
         from = q >= 0 ? q : from - 1;
     } else {
         while (from > 0 && !EndsCompletionWord(t[from - 1])) --from;
@@ -454,17 +459,19 @@ int Choose(Editor& ed, const char** entries, int* count, int initial, const char
     return chosen;
 }
 
-int ChooseEntry(Editor& ed, const char* block, std::string_view prefix, const char* title, PopupClose* how) {
+// `mark` is a position in `block` (-1 for none) that chooses the entry selected first.
+int ChooseEntry(Editor& ed, const char* block, int mark, std::string_view prefix, const char* title, PopupClose* how) {
     if (block == nullptr || *block == '\0' || EditorPopups.choose == nullptr) return NoWindow;
     // The entries point into the list itself, so that the window can delete one there.
     std::vector<const char*> entries;
     int initial = -1;
-    const int mark = Recall.HistoryPosition >= 0 ? HistoryEntryStart(block, Recall.HistoryPosition) : -1;
+    // The first entry at or after the position: the recalled entry itself, or the one after
+    // it once the unchanged recall has run (the position then lies inside the entry).
     for (int p = 0; block[p] != '\0'; p += static_cast<int>(std::strlen(block + p)) + 1) {
         bool match = true;
         for (size_t i = 0; match && i < prefix.size(); ++i) match = UpperChar(block[p + static_cast<int>(i)]) == UpperChar(prefix[i]);
         if (!match) continue;
-        if (mark >= 0 && p >= mark && initial < 0) initial = static_cast<int>(entries.size()) + (p == mark ? 1 : 0);
+        if (mark >= 0 && p >= mark && initial < 0) initial = static_cast<int>(entries.size());
         entries.push_back(block + p);
     }
     if (entries.empty()) return NoWindow;
@@ -687,7 +694,7 @@ int EditLine(char* buffer, int max, uint32_t flags) {
             PopupClose how = PopupCancelled;
             const char* start = ed.e.text;
             while (IsEditBlank(static_cast<unsigned char>(*start))) ++start;
-            const int chosen = ChooseEntry(ed, Lists.HistoryList.start, start, " History ", &how);
+            const int chosen = ChooseEntry(ed, Lists.HistoryList.start, Recall.HistoryPosition, start, " History ", &how);
             if (chosen < 0) {
                 if (chosen == NoWindow) Console::ErrorBeep();
                 continue;
@@ -700,7 +707,9 @@ int EditLine(char* buffer, int max, uint32_t flags) {
         case KeyCtrlPgUp:
         case KeyCtrlPgDn: {
             PopupClose how = PopupCancelled;
-            const int chosen = ChooseEntry(ed, Lists.DirHistoryList.start, "", " Directories ", &how);
+            // A place in the command history says nothing about the directory list: the
+            // newest directory is selected first.
+            const int chosen = ChooseEntry(ed, Lists.DirHistoryList.start, -1, "", " Directories ", &how);
             if (chosen < 0) {
                 if (chosen == NoWindow) Console::ErrorBeep();
                 continue;

@@ -1,5 +1,7 @@
 #include "shell/input/keymap.h"
 
+#include "shell/vars/varlist.h"
+
 namespace {
 
 struct BuiltinMapping {
@@ -48,7 +50,7 @@ void LoadBuiltinKeyMap(ShellConfig& config) {
 
 KeyCode TranslateKey(const ShellConfig& config, KeyCode key, int contexts) {
     if (config.keyMap == nullptr) return key;
-    if (key >= 'a' && key <= 'z') key -= 32;
+    if (key >= 'a' && key <= 255) key = static_cast<unsigned char>(UpperChar(static_cast<char>(key)));
     const uint32_t wanted = (static_cast<uint32_t>(contexts) << 8) & KeyContextMask;
     const KeyMapTable& map = *config.keyMap;
     const uint32_t n = Count(config);

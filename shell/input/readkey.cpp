@@ -46,6 +46,10 @@ KeyCode ReadConsoleKey(HANDLE input) {
         --KeyReader.repeatsLeft;
         return KeyReader.repeatCode;
     }
+    // No console (a detached shell): the invalid handle is also the process's own pseudo
+    // handle, which a wait would never see signalled.
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode)) return KeyNone;
     KeyCode altNumber = 0;
     for (;;) {
         // With processed input the console takes Ctrl+C away and only tells the control

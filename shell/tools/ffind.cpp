@@ -285,6 +285,7 @@ int SearchDirectory(FfindSearch& search) {
 }
 
 int FfindCommand(char* args) {
+    const KnownOutput output; // every found name and line asks whether it goes to the console
     ResetDirOptions();
     ResetPaging();
     Selection.requiredAttributes = 0;

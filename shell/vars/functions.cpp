@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "shell/batch/frames.h"
 #include "shell/system/datetime.h"
 #include "shell/text/format.h"
 #include "shell/vars/expand.h"
@@ -364,7 +365,20 @@ const char* FunctionTableName(size_t n, bool* callable) {
     return Table[n].name;
 }
 
+namespace {
+int32_t FrameLine() {
+    const BatchFrame* f = CurrentFrame();
+    return f != nullptr ? f->line : -1;
+}
+void FrameName(char* out, size_t capacity) {
+    const BatchFrame* f = CurrentFrame();
+    FormatToBuffer(std::span<char>(out, capacity), "%s", f != nullptr ? f->name.c_str() : "");
+}
+} // namespace
+
 void InstallVariableFunctions() {
+    InternalHooks.batchLine = FrameLine;
+    InternalHooks.batchName = FrameName;
     ExpandHooks.internalVariable = InternalVariable;
     ExpandHooks.callFunction = CallFunction;
 }

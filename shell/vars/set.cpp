@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "shell/config/config.h"
-#include "shell/console/screen.h"
 #include "shell/core/breaks.h"
 #include "shell/core/parser.h"
 #include "shell/core/shell_state.h"
+#include "shell/files/paging.h"
 #include "shell/files/paths.h"
 #include "shell/input/linereader.h"
-#include "shell/input/readkey.h"
 #include "shell/text/format.h"
 #include "shell/text/handles.h"
 #include "shell/text/messages.h"
@@ -66,30 +65,12 @@ bool TakeSwitches(char* text, const char* allowed, uint32_t& mask) {
     return true;
 }
 
-// Writes listing lines; with a page length it counts the screen rows they take and pauses
-// after each screenful, as the shell's paged listings do.
+// Listing lines go through the shell's paged output: with /P they pause after each
+// screenful (on the console only), and long entries wrap at the screen width.
 struct ListingOutput {
-    int pageLength = 0; // rows per page; 0 never pauses
-    int columns = 80;
-    int rows = 0;
-
-    void StartPaging() {
-        pageLength = Console::WindowLastRow();
-        const int width = Console::BufferColumns();
-        if (width > 0) columns = width;
-    }
-    void Line(const char* text) {
-        PutText(text);
-        PutNewline();
-        if (pageLength <= 0) return;
-        const size_t len = std::strlen(text);
-        rows += len == 0 ? 1 : static_cast<int>((len + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns));
-        if (rows < pageLength) return;
-        rows = 0;
-        if (!HandleIsDevice(1)) return;
-        PutText("Press ESC to quit or another key to continue...");
-        if (ReadKey(KeyNoEcho | KeyNewline) == KeyEsc) AbortCommand();
-    }
+    ListingOutput() { ResetPaging(); }
+    void StartPaging() { PageByScreen(); }
+    void Line(const char* text) { PrintPagedText(text, 0); }
 };
 
 int ListEntries(const VarList& list, bool alias, ListingOutput& out) {

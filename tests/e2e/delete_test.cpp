@@ -193,7 +193,7 @@ TEST(DelCommand, NamesNeverWiden) {
         EXPECT_EQ(TreeOf(dir), all) << c.args;
     }
     RunResult r = RunIn(dir, "/C del /y missing & echo after");
-    EXPECT_EQ(r.out, "     0 files deleted\r\nafter\r\n");
+    EXPECT_EQ(WithoutFreed(r.out), "     0 files deleted\r\nafter\r\n");
 
     // An argument too long for a path is refused rather than cut into a wider pattern.
     r = RunIn(dir, "/C del /y " + std::string(300, 'x') + "*");

@@ -82,6 +82,18 @@ TEST(FunctionsEndToEnd, InternalVariables) {
                                 "{4294967295}\r\n", "{2}\r\n", "{NT} {NT} {0} {586} {387}\r\n"}));
 }
 
+TEST(FunctionsEndToEnd, BatchVariablesInsideABatchFile) {
+    const std::string dir = ScratchDir();
+    WriteFileBytes(dir + "\\inner.bat", "@echo off\r\necho {%_batch} {%_batchline} {%_batchname}\r\n");
+    WriteFileBytes(dir + "\\outer.bat", "@echo off\r\nrem one\r\necho {%_batch} {%_batchline}\r\ncall inner\r\n");
+    const RunResult r = RunLines({"outer"}, dir);
+    EXPECT_TRUE(InOrder(r.out, {"{1} {3}\r\n", "{2} {2} {"}));
+    const size_t at = r.out.find("{2} {2} {");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string name = r.out.substr(at + 9, r.out.find('}', at + 9) - at - 9);
+    EXPECT_EQ(_stricmp(name.c_str(), (dir + "\\inner.bat").c_str()), 0) << name;
+}
+
 TEST(FunctionsEndToEnd, EnvironmentHidesInternalVariables) {
     const RunResult r = RunLines({"echo {%@len[%_date]}", "set _date=hidden", "echo {%_date} {%_DATE}",
                                   "unset _date", "echo {%@len[%_DATE]}"});

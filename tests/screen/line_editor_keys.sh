@@ -39,6 +39,12 @@ send 'echo nomatch_q' Tab
 sleep 0.7
 send Enter
 screen_wait '^nomatch_q$' || fail "completion without a match"
+# A quote after a blank opens a new name, even after an earlier quoted one: a lone quote
+# completes to some file of the directory.
+send 'echo "x y" "' Tab
+screen_wait '\]echo "x y" [a-z]' || fail "a quote after a blank starts the name"
+send Escape
+sleep 0.5
 
 # A keystroke alias types its text; an @@ alias runs it.
 send 'alias @F5=echo from-f5' Enter

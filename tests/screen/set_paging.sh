@@ -22,6 +22,8 @@ send Escape
 screen_wait '^\[.*\]$' 10 || exit 1
 screen_text | grep -q 'KIVPAGE40' && { echo "Esc did not end the listing"; screen_text; exit 1; }
 
+# Output that is not the console never waits for a key.
+send 'set /p > nul' Enter
 send 'echo after' Enter
 screen_wait '^after$' || exit 1
 send 'exit' Enter

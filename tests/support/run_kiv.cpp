@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,10 @@ std::string ScratchDir() {
 
 RunResult RunProgram(const std::string& commandLine, const RunOptions& options) {
     RunResult result;
+    // Runs started from several threads at once: a child must not inherit the pipe ends
+    // made for another child, or that one's output never ends while this one lives.
+    static std::mutex starting;
+    std::unique_lock<std::mutex> startLock(starting);
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE inR, inW, outR, outW, errR, errW;
     CreatePipe(&inR, &inW, &sa, 0);
@@ -110,7 +115,7 @@ RunResult RunProgram(const std::string& commandLine, const RunOptions& options) 
     std::string cmd = commandLine;
     std::string cwd = options.cwd.empty() ? ScratchDir() : options.cwd;
     std::string env = BuildEnvironment(options.extraEnv);
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, env.data(), cwd.c_str(), &si, &pi)) {
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, options.creationFlags, env.data(), cwd.c_str(), &si, &pi)) {
         result.err = "CreateProcess failed for " + commandLine;
         return result;
     }
@@ -118,6 +123,7 @@ RunResult RunProgram(const std::string& commandLine, const RunOptions& options) 
     inRead.reset();
     outWrite.reset();
     errWrite.reset();
+    startLock.unlock();
     std::thread outThread(ReadAll, outR, &result.out);
     std::thread errThread(ReadAll, errR, &result.err);
     std::thread inThread([&] {

@@ -15,6 +15,7 @@ struct RunOptions {
     std::string cwd;            // working directory (default: a fresh scratch directory)
     std::string extraEnv;       // "NAME=value\n..." added to the environment
     int timeoutMs = 20000;
+    unsigned long creationFlags = 0; // CreateProcess flags, e.g. DETACHED_PROCESS for no console
 };
 
 /// Options with only standard input set.

@@ -124,6 +124,20 @@ TEST_F(CopyOneFileTest, ErrorsAndAttributes) {
     EXPECT_EQ(CopyOneFile(P("b").c_str(), P("ro").c_str(), CopyOverwrite | CopyKeepReadOnly, offset), 0);
     EXPECT_EQ(GetFileAttributesA(P("b").c_str()) & 0x27,
               FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    // A plain source over a target with other attributes: the system may refuse to replace
+    // a hidden or system file; a copy that is made is plain.
+    Write("c", "plain");
+    SetFileAttributesA(P("c").c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    for (DWORD before : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_HIDDEN},
+                         DWORD{FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE}}) {
+        SetFileAttributesA(P("b").c_str(), before);
+        const std::string quiet = CaptureStd(STD_ERROR_HANDLE, [&] {
+            if (CopyOneFile(P("b").c_str(), P("c").c_str(), CopyOverwrite, offset) == 0) {
+                EXPECT_EQ(GetFileAttributesA(P("b").c_str()) & 0x27, DWORD{FILE_ATTRIBUTE_ARCHIVE}) << before;
+                EXPECT_EQ(Read("b"), "plain") << before;
+            }
+        });
+    }
 }
 
 } // namespace

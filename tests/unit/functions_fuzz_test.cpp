@@ -2,6 +2,7 @@
 // crash, a hang, an overrun buffer or a leaked handle.
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "function_test_support.h"
@@ -9,19 +10,17 @@
 
 namespace {
 
-// Every function with a routine except @EXEC, which would run the texts as commands (it
-// has its own tests end to end).
-const char* const Names[] = {
-    "alias",    "altname",   "ascii",    "attrib",   "cdrom",     "char",     "comma",     "date",
-    "dec",      "device",    "diskfree", "disktotal", "diskused", "dosmem",   "eval",      "ext",
-    "fileage",  "fileclose", "filedate", "filename", "fileopen",  "fileread", "files",     "fileseek",
-    "fileseekl", "filesize", "filetime", "filewrite", "filewriteb", "findclose", "findfirst", "findnext",
-    "format",   "fstype",    "full",     "inc",      "index",     "instr",    "int",       "label",
-    "len",      "line",      "lines",    "lower",    "makeage",   "makedate", "maketime",  "name",
-    "numeric",  "path",      "random",   "readscr",  "ready",     "remote",   "removable", "repeat",
-    "search",   "substr",    "time",     "timer",    "trim",      "unique",   "upper",     "word",
-    "words",
-};
+// Every function with a routine, straight from the function table so a function added later
+// is covered too, except @EXEC, which would run the texts as commands (it has its own tests
+// end to end).
+std::vector<std::string> FunctionNames() {
+    std::vector<std::string> names;
+    bool callable = false;
+    for (size_t n = 0; const char* name = FunctionTableName(n, &callable); ++n) {
+        if (callable && std::string_view(name) != "EXEC") names.push_back(name);
+    }
+    return names;
+}
 
 bool AcceptableCode(int code) {
     if (code == 0) return true;
@@ -159,20 +158,22 @@ private:
 
 TEST_F(FunctionFuzz, HostileArgumentsToEveryFunction) {
     const std::vector<std::string> texts = HostileTexts();
-    for (const char* name : Names) {
-        for (const std::string& t : texts) Check(name, t);
+    const std::vector<std::string> names = FunctionNames();
+    ASSERT_GT(names.size(), 60u); // the table walk found the functions
+    for (const std::string& name : names) {
+        for (const std::string& t : texts) Check(name.c_str(), t);
     }
 }
 
 TEST_F(FunctionFuzz, RandomArgumentsToEveryFunction) {
     std::mt19937 random(20240601);
     const std::string alphabet = "abc019-+,.:/\\\"`^%[]*? \t=xX\x1a";
-    for (const char* name : Names) {
+    for (const std::string& name : FunctionNames()) {
         for (int i = 0; i < 40; ++i) {
             std::string t;
             const int length = static_cast<int>(random() % 24);
             for (int k = 0; k < length; ++k) t += alphabet[random() % alphabet.size()];
-            Check(name, t);
+            Check(name.c_str(), t);
         }
     }
 }

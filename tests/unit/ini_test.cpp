@@ -16,6 +16,7 @@
 #include "shell/input/keymap.h"
 #include "shell/input/linereader.h"
 #include "shell/input/readkey.h"
+#include "shell/vars/varlist.h"
 #include "std_capture.h"
 
 namespace {
@@ -194,6 +195,11 @@ TEST_F(IniTest, KeyDirectives) {
     EXPECT_EQ(TranslateKey(4, ContextsInput), 4 | KeyNormalCharacter);
     ASSERT_EQ(ParseDirective("ListExit = Q", Config, 0, error), 0);
     EXPECT_EQ(TranslateKey('q', ContextsList), KeyEsc);
+    // Characters past 'z' are looked up in their upper-case form as well.
+    const KeyCode upperE = static_cast<unsigned char>(UpperChar('\xE9'));
+    ASSERT_NE(upperE, 0xE9) << "the code page has an upper-case form of 0xE9";
+    ASSERT_EQ(AddKeyMapping(Config, upperE, 0x101b), KeyMapDone);
+    EXPECT_EQ(TranslateKey(0xE9, ContextsList), KeyEsc);
 
     EXPECT_EQ(ParseDirective("Help=Shift-A", Config, 0, error), 1);
     EXPECT_STREQ(error.message, "Invalid key substitution for");

@@ -1,5 +1,6 @@
 // Path splitting and joining, and full paths built over a given current directory.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <array>
 #include <cstring>
@@ -132,6 +133,35 @@ TEST(BuildFullPath, TooLong) {
     const std::string deep = std::string(140, 'x') + "\\" + std::string(114, 'y');
     EXPECT_EQ(BuildFullPath(deep, "C:\\work", true, out), 206);
     EXPECT_EQ(BuildFullPath(std::string(253, 'z'), "C:\\work", true, out), 206);
+}
+
+// A directory is named without wildcards on a drive that exists; a wildcard, a missing
+// drive or a missing name is not a directory.
+TEST(IsDirectorySpec, WildcardsDrivesAndNames) {
+    char windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 2u);
+    const DWORD drives = GetLogicalDrives();
+    char missing = 0;
+    for (char l = 'Z'; l >= 'D' && missing == 0; --l)
+        if (!(drives & (1u << (l - 'A')))) missing = l;
+    ASSERT_NE(missing, 0);
+    const std::string win = windows;
+    const std::string gone = std::string{missing} + ":\\windows";
+    struct Case {
+        std::string spec;
+        int want;
+    } cases[] = {
+        {win, 1},
+        {win + "\\", 1},
+        {win.substr(0, 3), 1},
+        {win + "\\*.*", 0},
+        {win + "\\sys?em32", 0},
+        {gone, 0},
+        {gone + "\\*.*", 0},
+        {win + "\\no such directory here", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsDirectorySpec(c.spec.c_str()), c.want) << c.spec;
 }
 
 } // namespace
