@@ -230,6 +230,7 @@ int CmdTee(int argc, char** argv) {
         ReportUsage(TeeUsage);
         return 2;
     }
-    CopyInput(targets.handles.data(), targets.count);
+    // A break while TEE waits for input ends it with result 3; the targets close on the way out.
+    if (!RecoveryPoint([&] { CopyInput(targets.handles.data(), targets.count); })) return ResultBreak;
     return 0;
 }
