@@ -1048,7 +1048,7 @@ int MoveCommand(char* args) {
     if (job.diskFull) result = 2;
     if (!(job.switches & SwQ)) {
         PrintFormatted("%6Lu %s moved", job.count, job.count == 1 ? "file" : "files");
-        if (freed > 0) PrintFormatted(" %14s bytes freed", DirNumber(static_cast<uint64_t>(freed), true));
+        if (freed > 0 && job.count > 0) PrintFormatted(" %14s bytes freed", DirNumber(static_cast<uint64_t>(freed), true));
         PutNewline();
     }
     if (job.count == 0 && result == 0) result = 2;

@@ -234,7 +234,8 @@ int CmdDel(int argc, char** argv) {
     if (stopped) return ResultError;
     if (!Has(job, DelQuiet)) {
         PrintFormatted("%6Lu %s deleted", job.count, job.count == 1 ? "file" : "files");
-        if (freed > 0) PrintFormatted(" %14s bytes freed", DirNumber(freed, true));
+        // Other programs change the free space too: with nothing deleted nothing was freed.
+        if (freed > 0 && job.count > 0) PrintFormatted(" %14s bytes freed", DirNumber(freed, true));
         PrintFormatted("\n");
     }
     if (result == ResultBreak) return result;
