@@ -615,9 +615,6 @@ void LeaveScreen(const ListSession& s) {
     Console::WriteConsoleText("\r\n");
 }
 
-// A named pipe is opened under its own name, without a directory search.
-bool IsPipeName(const char* name) { return NamesPipe(name) && std::strpbrk(name, "[?*") == nullptr; }
-
 // Every argument in turn, every matching file of each; B restarts from the first argument
 // and skips the files shown before the one to go back to.
 int ListArguments(ListSession& s, char* args, bool standardInput, FileEntry& entry) {
@@ -640,7 +637,8 @@ int ListArguments(ListSession& s, char* args, bool standardInput, FileEntry& ent
             if (IsDirectorySpec(full.data()) == 1) AppendPathComponent(full, "*.*");
             PathBuffer spec = full;
             PathBuffer found{};
-            const bool pipe = IsPipeName(full.data());
+            // A named pipe is opened under its own name, without a directory search.
+            const bool pipe = NamesPipe(full.data());
             if (pipe) {
                 found = full;
             } else if (FindFile(FindFirst, spec.data(), FindListFlags, entry, found) == 0) {

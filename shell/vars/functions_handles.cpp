@@ -118,7 +118,8 @@ void SkipStreamLines(int h, int64_t lines) {
     }
 }
 
-bool IsPipeName(const char* name) {
+// Only a local pipe name can be created when opening it fails.
+bool IsLocalPipeName(const char* name) {
     const char prefix[] = "\\\\.\\pipe\\";
     const size_t n = sizeof prefix - 1;
     if (std::strlen(name) < n) return false;
@@ -165,7 +166,7 @@ int FnFileopen(FunctionCall& call) {
         return FnInvalidParameter;
     }
     int h = name[0] != '\0' ? HandleOpen(name, flags) : -1;
-    if (h < 0 && IsPipeName(name)) {
+    if (h < 0 && IsLocalPipeName(name)) {
         HANDLE pipe = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 2,
                                        4096, 4096, 10000, nullptr);
         if (pipe == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
