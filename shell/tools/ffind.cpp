@@ -94,6 +94,12 @@ int ReadSwitchWord(const char* p, FfindSearch& search) {
             // "XT..." is a text shown by offsets; anything else after X is a byte string.
             if (*p != '\0' && UpperAscii(*p) != 'T') {
                 TakeSearchText(p, search);
+                // A malformed byte string would quietly search for whatever bytes precede
+                // the fault ("4g5" is byte 4); refuse it like any other bad switch text.
+                if (!IsHexByteString(search.text)) {
+                    ReportError(ErrInvalidParameter, search.text);
+                    return ReportUsage(FfindUsage);
+                }
                 search.flags |= FfindText | FfindHexBytes;
                 return 0;
             }

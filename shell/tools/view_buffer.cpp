@@ -309,6 +309,17 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Read the next hexadecimal number of a byte string ("41 42", "0x41,0x42"), skipping the
+// separators before it. Returns the text after it, or nullptr when no number starts there.
+const char* NextHexNumber(const char* p, uint32_t& value) {
+    while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0) p += 2;
+    if (HexDigit(*p) < 0) return nullptr;
+    value = 0;
+    for (int d; (d = HexDigit(*p)) >= 0; ++p) value = value * 16 + static_cast<uint32_t>(d);
+    return p;
+}
+
 // Build the pattern from the search text. Returns false when it is empty.
 bool CompilePattern(const char* text, uint32_t flags, Pattern& pat) {
     const auto& up = UpperTable();
@@ -318,14 +329,8 @@ bool CompilePattern(const char* text, uint32_t flags, Pattern& pat) {
     };
     if (flags & SearchHex) {
         // Hexadecimal numbers one after the other, one byte each.
-        const char* p = text;
-        for (;;) {
-            while (*p == ' ' || *p == '\t' || *p == ',') ++p;
-            if (HexDigit(*p) < 0) break;
-            uint32_t value = 0;
-            for (int d; (d = HexDigit(*p)) >= 0; ++p) value = value * 16 + static_cast<uint32_t>(d);
-            literal(static_cast<uint8_t>(value));
-        }
+        uint32_t value = 0;
+        for (const char* p = text; (p = NextHexNumber(p, value)) != nullptr;) literal(static_cast<uint8_t>(value));
         return pat.count > 0;
     }
     pat.fold = (flags & SearchCaseSensitive) == 0;
@@ -635,6 +640,15 @@ int FormatLine(ViewBuffer& v, std::span<char> out, int64_t offset, int& consumed
 }
 
 // ---- Search ------------------------------------------------------------------------------
+
+bool IsHexByteString(const char* text) {
+    uint32_t value = 0;
+    const char* p = NextHexNumber(text, value);
+    if (p == nullptr) return false;
+    while (const char* next = NextHexNumber(p, value)) p = next;
+    while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+    return *p == '\0';
+}
 
 int SearchText(ViewBuffer& v, uint32_t flags) {
     v.matchStart = -1;

@@ -112,6 +112,10 @@ int64_t CountLines(ViewBuffer& v, int64_t from, int64_t to);
 /// hexadecimal line. Returns the display width. The position ends after the line.
 int FormatLine(ViewBuffer& v, std::span<char> out, int64_t offset, int& consumed, bool expandTabs);
 
+/// True when `text` is one or more hexadecimal byte values (an optional 0x each) separated
+/// by blanks or commas, and nothing else: the form a hexadecimal search text must take.
+bool IsHexByteString(const char* text);
+
 /// Search for findText (or ffindText with SearchFfind) from the top offset or the file start
 /// (SearchTextFlags). Found: sets matchStart and matchLength and, unless SearchFfind with
 /// SearchNoReposition, puts the top on the display line holding the match. Returns 1 found,

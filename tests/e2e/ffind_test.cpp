@@ -98,6 +98,10 @@ TEST(FfindNames, BadSwitchesAndMissingArguments) {
         {"/sq *.txt", "\"q\""},
         {"/t *.txt", "\"\""},
         {"/s", nullptr},
+        // A byte string must be nothing but hexadecimal values.
+        {"/x\"4g5\" *.txt", "\"4g5\""},
+        {"/x\"41 zz\" *.txt", "\"41 zz\""},
+        {"/xq *.txt", "\"q\""},
     };
     for (const auto& c : cases) {
         RunResult r = Ffind(dir, c.args);
@@ -161,6 +165,7 @@ TEST(FfindText, HexBytesAndOffsets) {
         {"/v /x\"41 42\" *.dat", head + "Offset: 0\r\nOffset: 7\r\n\r\n  2 lines in     1 file\r\n"},
         // Bytes compare exactly, whatever /C says.
         {"/v /x\"61 62\" *.dat", head + "Offset: 4\r\n\r\n  1 line in     1 file\r\n"},
+        {"/v /x\"0x61,0x62\" *.dat", head + "Offset: 4\r\n\r\n  1 line in     1 file\r\n"},
         // A text shown by offsets: without /C "ab" is found in either case.
         {"/v /xt\"ab\" *.dat", head + "Offset: 0\r\nOffset: 4\r\nOffset: 7\r\n\r\n  3 lines in     1 file\r\n"},
         {"/v /c /xt\"ab\" *.dat", head + "Offset: 4\r\n\r\n  1 line in     1 file\r\n"},

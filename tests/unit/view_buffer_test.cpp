@@ -243,6 +243,8 @@ TEST(ViewBufferTest, SearchPatterns) {
         {"back-quote without a closing one", "x*", "`*", 0, 1, 1},
         {"hex bytes", "xyABz", "41 42", SearchHex, 2, 2},
         {"hex is exact about case", "xyabAB", "41 42", SearchHex, 4, 2},
+        {"hex with 0x and commas", "xyABz", "0x41,0x42", SearchHex, 2, 2},
+        {"hex keeps the low byte", "x\x01y", "101", SearchHex, 1, 1},
         {"empty text finds nothing", "abc", "", 0, -1, 0},
         {"not there", "abc", "abd", 0, -1, 0},
         {"high characters fold too", "x\xe9t\xc9", "\xc9", 0, 1, 1},
@@ -418,6 +420,18 @@ TEST(ViewBufferTest, OpenViewReportsAMissingFile) {
     ASSERT_EQ(AllocateView(v), 0);
     EXPECT_EQ(OpenView(v, "C:\\no\\such\\dir\\file.txt"), 2);
     ReleaseView(v);
+}
+
+TEST(ViewBufferTest, HexByteStringsAreOnlyHexValues) {
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"41", true},        {"41 42", true},  {"0x41,0X42", true}, {" 4a\t5B ", true},
+        {"", false},         {"  ", false},    {"4g5", false},      {"41 zz", false},
+        {"0x", false},       {"-1", false},    {"41;42", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsHexByteString(c.text), c.ok) << '"' << c.text << '"';
 }
 
 } // namespace
