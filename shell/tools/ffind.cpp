@@ -181,7 +181,8 @@ int SearchFileText(FfindSearch& search, const char* name) {
             PrintPagedText(search.line, 0);
         }
         if (hex) {
-            FormatToBuffer(search.line, "Offset: %Lu", static_cast<uint32_t>(View.matchStart));
+            // Grouped like "%Lu", but in 64 bits: a file may pass 4 GB.
+            FormatToBuffer(search.line, "Offset: %s", DirNumber(static_cast<uint64_t>(View.matchStart), true).c_str());
         } else {
             search.line[0] = '\0';
             if (search.flags & FfindLineNumbers) FormatToBuffer(search.line, "[%ld] ", static_cast<int32_t>(View.topLine + 1));

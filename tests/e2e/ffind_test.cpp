@@ -156,6 +156,7 @@ TEST(FfindText, HexBytesAndOffsets) {
     const std::string dir = ScratchDir();
     WriteFileBytes(dir + "\\bin.dat", std::string("ABCDab\0AB", 9));
     WriteFileBytes(dir + "\\other.dat", "no pair");
+    WriteFileBytes(dir + "\\far.dat", std::string(1234, '.') + "z");
     const std::string head = "\r\n---- " + dir + "\\bin.dat\r\n";
     struct Case {
         const char* args;
@@ -169,8 +170,10 @@ TEST(FfindText, HexBytesAndOffsets) {
         // A text shown by offsets: without /C "ab" is found in either case.
         {"/v /xt\"ab\" *.dat", head + "Offset: 0\r\nOffset: 4\r\nOffset: 7\r\n\r\n  3 lines in     1 file\r\n"},
         {"/v /c /xt\"ab\" *.dat", head + "Offset: 4\r\n\r\n  1 line in     1 file\r\n"},
+        // Offsets are grouped by thousands.
+        {"/x\"7a\" *.dat", "\r\n---- " + dir + "\\far.dat\r\nOffset: 1,234\r\n\r\n  1 line in     1 file\r\n"},
         // X alone only sets the mode: a name search.
-        {"/x /b *.dat", dir + "\\bin.dat\r\n" + dir + "\\other.dat\r\n"},
+        {"/x /b *.dat", dir + "\\bin.dat\r\n" + dir + "\\far.dat\r\n" + dir + "\\other.dat\r\n"},
     };
     for (const auto& c : cases) {
         RunResult r = Ffind(dir, c.args);
