@@ -102,6 +102,7 @@ TEST(FfindNames, BadSwitchesAndMissingArguments) {
         {"/x\"4g5\" *.txt", "\"4g5\""},
         {"/x\"41 zz\" *.txt", "\"41 zz\""},
         {"/xq *.txt", "\"q\""},
+        {"/x\"\" *.txt", "\"\""},
     };
     for (const auto& c : cases) {
         RunResult r = Ffind(dir, c.args);
