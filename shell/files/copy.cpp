@@ -709,6 +709,14 @@ int CopyCommand(char* args) {
         while (*p == ' ' || *p == '\t' || *p == ',') ++p;
         if (*p == '\0') break;
         char* end = ArgumentEnd(p);
+        if (*p == sw) {
+            // A switch joined to the next source by "+" ("a /A+b"): the "+" starts that source.
+            for (char* q = p + 1; q < end; ++q)
+                if (*q == '+') {
+                    end = q;
+                    break;
+                }
+        }
         const std::string_view word(p, static_cast<size_t>(end - p));
         p = end;
         if (word[0] == sw && word.size() > 1) {

@@ -45,6 +45,13 @@ TEST(CopyCommand, JoiningInTextAndBinaryMode) {
 
     r = In(dir, "/C copy /b a.txt+b.txt bin.txt");
     EXPECT_EQ(ReadFileBytes(dir + "\\bin.txt"), "one\r\n\x1ajunktwo\r\n");
+    // A mode switch right before a "+" belongs to the source before it; the source after the
+    // "+" is still joined.
+    for (const char* line : {"/C copy a.txt /b + b.txt mixed.txt", "/C copy a.txt/b+b.txt mixed.txt"}) {
+        r = In(dir, line);
+        EXPECT_EQ(ReadFileBytes(dir + "\\mixed.txt"), "one\r\n\x1ajunktwo\r\n") << line;
+        EXPECT_TRUE(Has(r.out, "2 files copied")) << line << r.out;
+    }
     // /A as the mode of the source (and so of the target), and verification after writing.
     r = In(dir, "/C copy /v /a a.txt text.txt");
     EXPECT_EQ(ReadFileBytes(dir + "\\text.txt"), "one\r\n\x1a");
