@@ -38,7 +38,7 @@ struct AttribJob {
     uint32_t keep = ShownBits;
     uint32_t set = 0;
     FileRanges ranges;
-    uint32_t matched = 0; // matches of the specification being processed
+    uint32_t matched = 0; // matches of the file name being processed
 };
 
 uint32_t LetterBit(char c) {
@@ -123,7 +123,7 @@ int ProcessSpec(AttribJob& job, const PathBuffer& spec) {
     return result;
 }
 
-// One specification as the user gave it. Returns -1 when it cannot be made full (which
+// One file pattern as the user gave it. Returns -1 when it cannot be made full (which
 // ends the command).
 int ProcessArgument(AttribJob& job, const char* arg) {
     PathBuffer spec{};

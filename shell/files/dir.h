@@ -97,7 +97,7 @@ const char* ParseSortOrder(const char* text, char* letters);
 /// field), time stamps, descriptions when `loadDescriptions` (and the description filter),
 /// then sorted unless the sort letters begin with "u". `spec` is a full path and may end
 /// in an include list; the description filter drops entries that do not match; every mark
-/// is 0. Nothing found reports error 2 with the specification unless DirOpts has /S.
+/// is 0. Nothing found reports error 2 with the name asked for unless DirOpts has /S.
 /// Returns 0.
 int ReadDirListing(uint32_t kinds, const char* spec, DirListing& listing, bool loadDescriptions, bool longLayout,
                    const FileRanges* ranges);

@@ -41,7 +41,7 @@ const char* ElementEnd(const char* p) {
     return p;
 }
 
-// Position of the name part of a specification: after the last backslash, slash or colon
+// Position of the name part of a file pattern: after the last backslash, slash or colon
 // of its first element (later elements may not carry one), where a final ".." still
 // belongs to the directory.
 size_t SpecNamePosition(const char* spec) {

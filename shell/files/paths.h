@@ -1,7 +1,7 @@
 // The path helpers every file command shares: splitting a path into directory, name and
 // extension, joining and appending components, full paths over the per-drive current
 // directories (drives, "..", runs of dots climbing levels, UNC names), the name case the
-// shell shows, and the test whether a specification names a directory.
+// shell shows, and the test whether a file pattern names a directory.
 #pragma once
 #include <cstddef>
 #include <cstdint>

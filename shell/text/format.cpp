@@ -94,7 +94,7 @@ void FormatCore(Sink& out, const char* fmt, std::span<const FormatArg> argList) 
     const char* p = fmt ? fmt : "";
     while (*p) {
         if (*p != '%') {
-            // Copy the literal run up to the next specification in one piece.
+            // Copy the literal run up to the next conversion in one piece.
             const char* pct = std::strchr(p, '%');
             size_t n = pct ? static_cast<size_t>(pct - p) : std::strlen(p);
             out.Put(p, n);

@@ -115,7 +115,7 @@ int ReadSwitchWord(const char* p, FfindSearch& search) {
 
 bool HasDriveOrRoot(const char* spec) { return IsPathSeparator(spec[0]) || (spec[0] != '\0' && spec[1] == ':'); }
 
-// A specification made full and cased; a directory gets "*.*", a name without an
+// A file pattern made full and cased; a directory gets "*.*", a name without an
 // extension ".*".
 int PrepareSpecification(const char* word, FfindSearch& search) {
     PathBuffer spec{};
@@ -260,7 +260,7 @@ int SearchEntries(FfindSearch& search, const DirListing& listing) {
     return result;
 }
 
-// One directory of the specification, then (with /S) each of its subdirectories.
+// One directory of the file name given, then (with /S) each of its subdirectories.
 int SearchDirectory(FfindSearch& search) {
     Shell.IgnoreBreak = 0;
     if (DirOpts.flags & DirUpper) CharUpperA(search.spec);

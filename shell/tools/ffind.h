@@ -35,7 +35,7 @@ struct FfindSearch {
     char drives[FfindDriveListMax + 1] = {};
     char text[FfindTextMax + 1] = {};
     bool longLayout = false;     // the drive being searched keeps long names
-    char spec[MaxPath] = {};     // the current specification
+    char spec[MaxPath] = {};     // the current file pattern
     char pattern[MaxPath] = {};  // its file-name part
     char line[FfindLineSize] = {};
 };

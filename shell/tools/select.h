@@ -1,6 +1,6 @@
 // SELECT: the full-screen file picker. The command text splits into a prefix, a file list in
 // "(...)" (the command runs once per marked file) or "[...]" (once with all of them) and a
-// suffix; each file specification is read into DIR's listing table, shown a page at a time,
+// suffix; each file pattern is read into DIR's listing table, shown a page at a time,
 // marked from the keyboard and then put into the command. Marking, the computed command
 // length, the built lines and the row texts are plain functions here; the screen and the
 // keys are handled in select.cpp.
@@ -39,7 +39,7 @@ struct SelectPicker {
     long marked = 0;          // entries carrying a mark
     uint64_t markedKilobytes = 0;
     size_t length = 0;        // the computed command length
-    size_t dirLength = 0;     // length of the specification's directory part
+    size_t dirLength = 0;     // length of the file name's directory part
     bool perFile = true;      // the "(" form
     bool longNames = false;   // the long names go into the command
 };
@@ -49,7 +49,7 @@ enum PickerResult : int {
     PickerGoOn = 0,   // state changed (or not); keep reading keys
     PickerBeep = 1,   // refused: sound the error beep
     PickerFinish = 2, // Enter: run the command with the marked entries
-    PickerCancel = 3, // Esc: run nothing for this specification
+    PickerCancel = 3, // Esc: run nothing for this file pattern
     PickerOther = 4,  // not a marking or moving key (F1, L, anything else)
 };
 

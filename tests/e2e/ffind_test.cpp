@@ -1,6 +1,6 @@
 // FFIND end to end over small scratch trees: names across subdirectories and their order,
 // the output switches and the count lines, attribute selection, sorting, several
-// specifications, bad switches, text searches with line numbers, case, every match, byte
+// file patterns, bad switches, text searches with line numbers, case, every match, byte
 // strings and offsets, and nothing found.
 #include <gtest/gtest.h>
 
@@ -222,8 +222,8 @@ TEST(FfindNames, DriveListSearchesFromEachRoot) {
     const std::string dir = NameTree();
     const std::string rel = dir.substr(3); // below the root of its drive
     const std::string drive = dir.substr(0, 1);
-    // Both specifications are searched on every drive of the list, from its root, and /D
-    // walks the subdirectories; a specification with a drive is searched once.
+    // Both file patterns are searched on every drive of the list, from its root, and /D
+    // walks the subdirectories; a file pattern with a drive is searched once.
     RunResult r = Ffind(dir, "/d" + drive + drive + " /b " + rel + "\\*.c " + rel + "\\top.txt");
     const std::string c = dir + "\\a\\other.c\r\n", t = dir + "\\top.txt\r\n";
     EXPECT_EQ(r.out, c + c + t + t + "rc=0\r\n");

@@ -1,6 +1,6 @@
 // SELECT end to end with its keys read from standard input (Space, "+", "-", "*", "/" and
 // Enter are characters): which commands run, in which order, with which names; the sort and
-// hide switches; several specifications; a specification that matches nothing; the length
+// hide switches; several file patterns; a file pattern that matches nothing; the length
 // limit; usage errors. The end of the input cancels like Esc.
 #include <gtest/gtest.h>
 
