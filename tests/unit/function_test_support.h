@@ -69,6 +69,21 @@ void RunCases(const FnCase (&cases)[N]) {
     RunCases(cases, N);
 }
 
+/// The fixed moment the date and time tests read from the clock: Tuesday 31 December
+/// 1996, 09:05:03.40.
+inline DateTime FixedNow() {
+    DateTime d{};
+    d.year = 1996;
+    d.month = 12;
+    d.day = 31;
+    d.weekday = 2;
+    d.hour = 9;
+    d.minute = 5;
+    d.second = 3;
+    d.hundredths = 40;
+    return d;
+}
+
 /// The settings every function test starts from: defaults, and the country settings of
 /// the United States (month-day-year, "/", ":", "," and ".").
 class FunctionTest : public ::testing::Test {

@@ -6,19 +6,6 @@
 
 namespace {
 
-DateTime FixedNow() {
-    DateTime d{};
-    d.year = 1996;
-    d.month = 12;
-    d.day = 31;
-    d.weekday = 2;
-    d.hour = 9;
-    d.minute = 5;
-    d.second = 3;
-    d.hundredths = 40;
-    return d;
-}
-
 class DateFunctions : public FunctionTest {
 protected:
     void SetUp() override {

@@ -10,23 +10,11 @@
 
 namespace {
 
-DateTime LateMorning() {
-    DateTime d{};
-    d.year = 1996;
-    d.month = 12;
-    d.day = 31;
-    d.weekday = 2;
-    d.hour = 9;
-    d.minute = 5;
-    d.second = 3;
-    return d;
-}
-
 class InternalVariables : public FunctionTest {
 protected:
     void SetUp() override {
         FunctionTest::SetUp();
-        Clock.read = LateMorning;
+        Clock.read = FixedNow;
         savedBatch_ = Batch.current;
         Batch.current = -1;
     }
@@ -129,7 +117,7 @@ TEST_F(InternalVariables, DateAndTimeFromOneReading) {
 
 TEST_F(InternalVariables, DateNeverBeginsWithABlank) {
     Clock.read = [] {
-        DateTime d = LateMorning();
+        DateTime d = FixedNow();
         d.month = 3;
         d.day = 4;
         return d;
