@@ -13,15 +13,6 @@ bin=$1
 source "$(dirname "$0")/lib.sh"
 screen_scratch
 fail() { echo "FAIL: $*"; screen_text; exit 1; }
-home() { send -l $'\e[H'; }
-gone() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ "$(screen_count "$1")" -eq 0 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 mkdir alpha beta gamma
 : >apple1.txt
 : >apple2.txt

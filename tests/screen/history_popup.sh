@@ -15,16 +15,6 @@ bin=$1
 source "$(dirname "$0")/lib.sh"
 screen_scratch
 fail() { echo "FAIL: $*"; screen_text; exit 1; }
-home() { send -l $'\e[H'; }
-# gone PATTERN: wait until no screen line matches.
-gone() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ "$(screen_count "$1")" -eq 0 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 printf 'first\r\nsecond\r\nthird\r\n' >list.txt
 for i in 01 02 03 04 05 06 07 08 09 10; do printf 'l%s\r\n' $i; done >long.txt
 

@@ -45,6 +45,19 @@ screen_wait_count() {
 # screen_count PATTERN: how many screen lines match.
 screen_count() { screen_text | grep -Ec -- "$1"; }
 
+# gone PATTERN: wait (up to 10 s) until no screen line matches.
+gone() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(screen_count "$1")" -eq 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# home: the Home key in its xterm form (Wine does not decode tmux's own).
+home() { send -l $'\e[H'; }
+
 send() { tm send-keys -t t "$@"; }
 
 # session_gone [SECONDS]: wait for the program (and so the session) to end.

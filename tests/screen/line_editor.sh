@@ -12,7 +12,6 @@ source "$(dirname "$0")/lib.sh"
 screen_scratch
 screen_start 100 30 wine64 "$bin/kiv.exe" /L
 screen_wait '^\[.*\]$' 30 || exit 1
-home() { send -l $'\e[H'; }
 end() { send -l $'\e[F'; }
 fail() { echo "FAIL: $*"; screen_text; exit 1; }
 

@@ -21,7 +21,6 @@ trap 'tm kill-server 2>/dev/null; rm -rf "$dir"' EXIT
 screen_wait 'Kivo for Windows NT 2\.51B' 30 || exit 1
 screen_wait '^\[.*\]$' || exit 1
 fail() { echo "$1"; screen_text; exit 1; }
-home() { send -l $'\e[H'; }
 end() { send -l $'\e[F'; }
 
 # The per-file form: gamma marked first, then alpha.
